@@ -1,0 +1,25 @@
+#include "core/app.h"
+
+#include <atomic>
+
+#include "core/error.h"
+#include "notes/layers.h"
+
+namespace quova {
+
+App::App(Shell& shell, Platform platform)
+    : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()) {}
+
+App::~App() = default;
+
+Core& App::core() {
+  auto core = core_ref();
+  if (!core) throw Error("the program is not set up yet");
+  return *core;
+}
+
+std::shared_ptr<Core> App::core_ref() { return std::atomic_load(&core_); }
+
+void App::set_core(std::shared_ptr<Core> core) { std::atomic_store(&core_, std::move(core)); }
+
+}  // namespace quova

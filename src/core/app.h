@@ -1,0 +1,38 @@
+#pragma once
+// The application handle: what every command body, main-thread task and
+// background thread reaches the program through.
+
+#include <memory>
+
+#include "core/core.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+namespace quova {
+
+class Layers;  // notes/layers.h: the process-wide window layer registry
+
+class App {
+ public:
+  App(Shell& shell, Platform platform);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Shell& shell() { return shell_; }
+  Platform& platform() { return platform_; }
+  Layers& layers() { return *layers_; }
+
+  // The Core exists from set-up on; before that, core() throws.
+  Core& core();
+  std::shared_ptr<Core> core_ref();
+  void set_core(std::shared_ptr<Core> core);
+
+ private:
+  Shell& shell_;
+  Platform platform_;
+  std::unique_ptr<Layers> layers_;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace quova

@@ -1,0 +1,42 @@
+#pragma once
+// Monitors, the cursor, the mouse button and the foreground window. Safe to
+// call from any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quova {
+
+struct PhysicalRect {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
+struct Monitor {
+  std::string name;
+  PhysicalRect bounds;     // physical pixels
+  PhysicalRect work_area;  // physical pixels, the part no panel covers
+  double scale = 1.0;      // DPI / 96
+};
+
+struct Foreground {
+  std::uint64_t handle = 0;
+  bool is_desktop = false;  // the desktop itself (wallpaper window) is in front
+};
+
+class ScreenInfo {
+ public:
+  virtual ~ScreenInfo() = default;
+  // In the order the system enumerates them; none when they cannot be listed.
+  virtual std::optional<std::vector<Monitor>> monitors() = 0;
+  // Physical pixels; none when it cannot be had.
+  virtual std::optional<std::pair<double, double>> cursor() = 0;
+  // The primary button (the right one when the buttons are swapped) is down.
+  virtual bool primary_button_down() = 0;
+  // None when no window is in front.
+  virtual std::optional<Foreground> foreground() = 0;
+};
+
+}  // namespace quova

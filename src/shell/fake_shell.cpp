@@ -1,0 +1,355 @@
+#include "shell/fake_shell.h"
+
+#include <algorithm>
+
+#include "core/error.h"
+
+namespace quova {
+
+namespace {
+std::string key_of(std::string_view label) { return std::string(label); }
+}  // namespace
+
+FakeShell::FakeShell(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+void FakeShell::create_window(const WindowOptions& options) {
+  std::lock_guard lock(mutex_);
+  if (fail_create_) {
+    std::string error = *fail_create_;
+    fail_create_.reset();
+    throw Error(error);
+  }
+  if (windows_.count(options.label)) throw Error("a window labelled `" + options.label + "` already exists");
+  FakeWindow w;
+  w.options = options;
+  w.outer = {options.x, options.y};  // scale 1: logical equals physical
+  w.focused = options.focused;
+  if (!withhold_handles_) w.handle = next_handle_++;
+  windows_.emplace(options.label, std::move(w));
+  window_order_.push_back(options.label);
+}
+
+bool FakeShell::has_window(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  return windows_.find(label) != windows_.end();
+}
+
+std::vector<std::string> FakeShell::window_labels() {
+  std::lock_guard lock(mutex_);
+  return window_order_;
+}
+
+void FakeShell::close_window(std::string_view label) {
+  WindowEventHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    windows_.erase(it);
+    window_order_.erase(std::remove(window_order_.begin(), window_order_.end(), label), window_order_.end());
+    handler = window_event_handler_;
+  }
+  if (handler) handler(key_of(label), WindowEvent{WindowEventKind::Destroyed, {}});
+}
+
+void FakeShell::show_window(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.shows++;
+}
+
+void FakeShell::focus_window(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (windows_.find(label) == windows_.end()) return;
+  for (auto& [l, w] : windows_) w.focused = (l == label);
+}
+
+std::optional<PhysicalPoint> FakeShell::outer_position(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.outer;
+}
+
+std::optional<double> FakeShell::scale_factor(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.scale;
+}
+
+bool FakeShell::is_focused(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  return it != windows_.end() && it->second.focused;
+}
+
+void FakeShell::set_inner_size(std::string_view label, double width, double height) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  it->second.options.width = width;
+  it->second.options.height = height;
+  it->second.inner_size_changes++;
+}
+
+void FakeShell::move_window(std::string_view label, double x, double y) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  it->second.outer = {x * it->second.scale, y * it->second.scale};
+  it->second.moves++;
+}
+
+std::optional<std::uint64_t> FakeShell::native_handle(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.handle;
+}
+
+std::optional<std::string> FakeShell::monitor_name(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.monitor;
+}
+
+void FakeShell::set_window_event_handler(WindowEventHandler handler) {
+  std::lock_guard lock(mutex_);
+  window_event_handler_ = std::move(handler);
+}
+
+void FakeShell::set_invoke_handler(InvokeHandler handler) {
+  std::lock_guard lock(mutex_);
+  invoke_handler_ = std::move(handler);
+}
+
+void FakeShell::announce(std::string_view event, const std::string& payload, std::optional<std::string> target) {
+  std::function<void(const Announcement&)> observer;
+  Announcement a{std::string(event), payload, std::move(target)};
+  {
+    std::lock_guard lock(mutex_);
+    announcements_.push_back(a);
+    observer = observer_;
+  }
+  if (observer) observer(a);
+}
+
+void FakeShell::post_main(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+}
+
+void FakeShell::run_async(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+}
+
+void FakeShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  timers_.push_back(Timer{clock_ms_ + delay.count(), timer_seq_++, std::move(task)});
+}
+
+std::filesystem::path FakeShell::app_data_dir() {
+  std::lock_guard lock(mutex_);
+  if (data_dir_.empty()) throw Error("no application data folder");
+  return data_dir_;
+}
+
+void FakeShell::build_tray(TrayIcon icon) {
+  std::lock_guard lock(mutex_);
+  if (fail_tray_) throw Error(*fail_tray_);
+  std::string id = icon.id;
+  trays_[id] = std::move(icon);
+}
+
+bool FakeShell::has_tray(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  return trays_.find(id) != trays_.end();
+}
+
+void FakeShell::set_tray_menu(std::string_view id, const Json& menu) {
+  std::lock_guard lock(mutex_);
+  if (auto it = trays_.find(id); it != trays_.end()) it->second.menu = menu;
+}
+
+void FakeShell::clear_shortcuts() {
+  std::lock_guard lock(mutex_);
+  shortcuts_.clear();
+}
+
+void FakeShell::register_shortcut(const std::string& chord, std::function<void()> on_press) {
+  std::lock_guard lock(mutex_);
+  if (std::find(failing_shortcuts_.begin(), failing_shortcuts_.end(), chord) != failing_shortcuts_.end())
+    throw Error("could not register the shortcut " + chord);
+  shortcuts_[chord] = std::move(on_press);
+}
+
+void FakeShell::set_launch_at_login(bool enabled) {
+  std::lock_guard lock(mutex_);
+  launch_at_login_ = enabled;
+}
+
+bool FakeShell::launch_at_login() {
+  std::lock_guard lock(mutex_);
+  return launch_at_login_;
+}
+
+void FakeShell::exit(int code) { throw ExitRequested{code}; }
+
+std::optional<std::function<void()>> FakeShell::next_task() {
+  std::lock_guard lock(mutex_);
+  if (tasks_.empty()) return std::nullopt;
+  auto task = std::move(tasks_.front());
+  tasks_.pop_front();
+  return task;
+}
+
+std::size_t FakeShell::drain() {
+  std::size_t ran = 0;
+  while (auto task = next_task()) {
+    (*task)();
+    ++ran;
+  }
+  return ran;
+}
+
+void FakeShell::advance(std::chrono::milliseconds by) {
+  std::int64_t until;
+  {
+    std::lock_guard lock(mutex_);
+    until = clock_ms_ + by.count();
+  }
+  drain();
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      auto due = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+      });
+      if (due == timers_.end() || due->due > until) {
+        clock_ms_ = until;
+        break;
+      }
+      clock_ms_ = std::max(clock_ms_, due->due);
+      task = std::move(due->task);
+      timers_.erase(due);
+    }
+    task();
+    drain();
+  }
+}
+
+std::int64_t FakeShell::clock_ms() {
+  std::lock_guard lock(mutex_);
+  return clock_ms_;
+}
+
+std::optional<Reply> FakeShell::invoke(const std::string& caller, const std::string& command, Json args) {
+  InvokeHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = invoke_handler_;
+  }
+  auto reply = std::make_shared<std::optional<Reply>>();
+  Responder respond = [reply](Reply r) { *reply = std::move(r); };
+  bool handled = handler && handler(Invocation{command, std::move(args), caller}, respond);
+  if (!handled) return Reply::error("Command " + command + " not found");
+  drain();
+  return *reply;
+}
+
+void FakeShell::fire_window_event(const std::string& label, const WindowEvent& event) {
+  WindowEventHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(label); it != windows_.end()) {
+      if (event.kind == WindowEventKind::Moved) it->second.outer = event.position;
+      if (event.kind == WindowEventKind::Focused) {
+        for (auto& [l, w] : windows_) w.focused = (l == label);
+      }
+      if (event.kind == WindowEventKind::Unfocused) it->second.focused = false;
+    }
+    handler = window_event_handler_;
+  }
+  if (handler) handler(label, event);
+}
+
+std::optional<FakeWindow> FakeShell::window(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<Announcement> FakeShell::announcements() {
+  std::lock_guard lock(mutex_);
+  return announcements_;
+}
+
+std::vector<Announcement> FakeShell::take_announcements() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(announcements_, {});
+}
+
+std::vector<std::string> FakeShell::shortcuts() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (auto& [chord, fn] : shortcuts_) out.push_back(chord);
+  return out;
+}
+
+std::optional<TrayIcon> FakeShell::tray(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeShell::set_focused(std::string_view label, bool focused) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.focused = focused;
+}
+
+void FakeShell::set_outer_position(std::string_view label, PhysicalPoint physical) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.outer = physical;
+}
+
+void FakeShell::set_scale(std::string_view label, double scale) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.scale = scale;
+}
+
+void FakeShell::set_monitor(std::string_view label, std::optional<std::string> name) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.monitor = std::move(name);
+}
+
+void FakeShell::fail_next_create(std::string error) {
+  std::lock_guard lock(mutex_);
+  fail_create_ = std::move(error);
+}
+
+void FakeShell::withhold_handles(bool withhold) {
+  std::lock_guard lock(mutex_);
+  withhold_handles_ = withhold;
+}
+
+void FakeShell::fail_shortcut(std::string chord) {
+  std::lock_guard lock(mutex_);
+  failing_shortcuts_.push_back(std::move(chord));
+}
+
+void FakeShell::fail_tray(std::string error) {
+  std::lock_guard lock(mutex_);
+  fail_tray_ = std::move(error);
+}
+
+void FakeShell::on_announce(std::function<void(const Announcement&)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
+}
+
+}  // namespace quova

@@ -1,0 +1,141 @@
+#pragma once
+// An in-memory shell for tests and the dev host. Deterministic: main-thread
+// closures, worker tasks and due timers all run on the thread that calls
+// drain() or advance(), in the order they were asked for. Safe to call from
+// any thread.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace quova {
+
+struct FakeWindow {
+  WindowOptions options;
+  PhysicalPoint outer;  // physical pixels
+  double scale = 1.0;
+  bool focused = false;
+  std::optional<std::uint64_t> handle;
+  std::optional<std::string> monitor;
+  int inner_size_changes = 0;
+  int moves = 0;
+  int shows = 0;
+};
+
+struct Announcement {
+  std::string event;
+  std::string payload;  // compact JSON
+  std::optional<std::string> target;
+  bool operator==(const Announcement&) const = default;
+};
+
+// Thrown by exit(), so a test can see the code.
+struct ExitRequested {
+  int code;
+};
+
+class FakeShell : public Shell {
+ public:
+  explicit FakeShell(std::filesystem::path data_dir = {});
+
+  // --- Shell
+  void create_window(const WindowOptions& options) override;
+  bool has_window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  void close_window(std::string_view label) override;
+  void show_window(std::string_view label) override;
+  void focus_window(std::string_view label) override;
+  std::optional<PhysicalPoint> outer_position(std::string_view label) override;
+  std::optional<double> scale_factor(std::string_view label) override;
+  bool is_focused(std::string_view label) override;
+  void set_inner_size(std::string_view label, double width, double height) override;
+  void move_window(std::string_view label, double x, double y) override;
+  std::optional<std::uint64_t> native_handle(std::string_view label) override;
+  std::optional<std::string> monitor_name(std::string_view label) override;
+  void set_window_event_handler(WindowEventHandler handler) override;
+  void set_invoke_handler(InvokeHandler handler) override;
+  void announce(std::string_view event, const std::string& payload,
+                std::optional<std::string> target) override;
+  void post_main(std::function<void()> task) override;
+  void run_async(std::function<void()> task) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  std::filesystem::path app_data_dir() override;
+  void build_tray(TrayIcon icon) override;
+  bool has_tray(std::string_view id) override;
+  void set_tray_menu(std::string_view id, const Json& menu) override;
+  void clear_shortcuts() override;
+  void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
+  void set_launch_at_login(bool enabled) override;
+  bool launch_at_login() override;
+  [[noreturn]] void exit(int code) override;
+
+  // --- driving it
+  // Runs pending main-thread closures and worker tasks (and what they post)
+  // until none is left; returns how many ran.
+  std::size_t drain();
+  // Moves the fake clock forward, running each timer when it falls due (in due
+  // order) and draining after each.
+  void advance(std::chrono::milliseconds by);
+  std::int64_t clock_ms();
+  // Delivers a page call as if the window `caller` made it; drains, then returns
+  // the reply (none when the handler did not answer).
+  std::optional<Reply> invoke(const std::string& caller, const std::string& command, Json args);
+  // Sends a window event to the installed handler (on this thread, as the main thread).
+  void fire_window_event(const std::string& label, const WindowEvent& event);
+
+  // --- looking at it
+  std::optional<FakeWindow> window(std::string_view label);
+  std::vector<Announcement> announcements();
+  std::vector<Announcement> take_announcements();  // and forget them
+  std::vector<std::string> shortcuts();
+  std::optional<TrayIcon> tray(std::string_view id);
+
+  // --- shaping it
+  void set_focused(std::string_view label, bool focused);
+  void set_outer_position(std::string_view label, PhysicalPoint physical);
+  void set_scale(std::string_view label, double scale);
+  void set_monitor(std::string_view label, std::optional<std::string> name);
+  void fail_next_create(std::string error);              // the next create_window throws it
+  void withhold_handles(bool withhold);                  // new windows get no native handle
+  void fail_shortcut(std::string chord);                 // registering it throws
+  void fail_tray(std::string error);                     // build_tray throws it
+  // Observes announcements as they are made (the dev host prints them).
+  void on_announce(std::function<void(const Announcement&)> observer);
+
+ private:
+  struct Timer {
+    std::int64_t due;
+    std::uint64_t seq;
+    std::function<void()> task;
+  };
+  std::optional<std::function<void()>> next_task();
+
+  std::recursive_mutex mutex_;
+  std::filesystem::path data_dir_;
+  std::map<std::string, FakeWindow, std::less<>> windows_;
+  std::vector<std::string> window_order_;
+  std::vector<Announcement> announcements_;
+  std::function<void(const Announcement&)> observer_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<Timer> timers_;
+  std::uint64_t timer_seq_ = 0;
+  std::int64_t clock_ms_ = 0;
+  std::uint64_t next_handle_ = 0x1000;
+  bool withhold_handles_ = false;
+  std::optional<std::string> fail_create_;
+  std::optional<std::string> fail_tray_;
+  std::vector<std::string> failing_shortcuts_;
+  std::map<std::string, std::function<void()>> shortcuts_;
+  std::map<std::string, TrayIcon, std::less<>> trays_;
+  bool launch_at_login_ = false;
+  WindowEventHandler window_event_handler_;
+  InvokeHandler invoke_handler_;
+};
+
+}  // namespace quova

@@ -1,0 +1,135 @@
+#pragma once
+// Everything the program asks of the desktop web-view shell: windows hosting
+// the program's pages, announcements to those pages, the main thread and the
+// worker pool, timers, the data folder, the tray, global shortcuts, launch at
+// login and the exit.
+//
+// Every method may be called from any thread. Window changes asked from another
+// thread are carried out on the main thread; the caller never waits for them.
+// Window queries answer from the shell's own record of its windows.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/record_json.h"
+
+namespace quova {
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string page;  // address of one of the program's pages, e.g. "note.html?id=...&m=22&enter=slap"
+  std::string title = "Quova Notes";
+  double x = 0, y = 0;            // logical outer position
+  double width = 0, height = 0;   // logical inner size
+  bool decorations = false;
+  bool resizable = false;
+  bool visible = false;           // shown at creation
+  bool focused = false;           // focused at creation
+  bool skip_taskbar = true;       // no taskbar or pager entry
+  bool transparent = false;       // window and web view see-through
+  std::optional<Rgba> background; // opaque background of window and web view
+  bool shadow = false;            // system drop shadow
+  bool accept_first_mouse = true; // first click on the inactive window reaches the page
+  bool focus_web_view = false;    // the web view takes the keyboard focus when created
+};
+
+struct PhysicalPoint {
+  double x = 0, y = 0;
+  bool operator==(const PhysicalPoint&) const = default;
+};
+
+enum class WindowEventKind { Moved, Resized, Focused, Unfocused, Destroyed };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  PhysicalPoint position;  // Moved: the new outer position
+};
+
+// What a page's command call carries to the dispatcher.
+struct Invocation {
+  std::string command;
+  Json args;           // the argument object (null when none was sent)
+  std::string caller;  // label of the calling window, as the shell knows it
+};
+
+// The answer to one call: a compact JSON result, or an error text.
+struct Reply {
+  bool ok = true;
+  std::string body;
+  static Reply result(std::string json) { return {true, std::move(json)}; }
+  static Reply error(std::string text) { return {false, std::move(text)}; }
+};
+// Callable exactly once, from any thread.
+using Responder = std::function<void(Reply)>;
+// Answers or schedules the call and returns true, or returns false for a name
+// it does not handle (the shell then answers "Command {} not found").
+using InvokeHandler = std::function<bool(Invocation, Responder)>;
+using WindowEventHandler = std::function<void(const std::string& label, const WindowEvent&)>;
+
+struct TrayIcon {
+  std::string id;
+  std::string tooltip;
+  std::string png;  // encoded image bytes
+  Json menu;        // menu description (items, submenus, checks, separators)
+  std::function<void(const std::string& item_id)> on_menu_event;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // --- windows, by label
+  // Throws Error when the window cannot be created.
+  virtual void create_window(const WindowOptions& options) = 0;
+  virtual bool has_window(std::string_view label) = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+  virtual void close_window(std::string_view label) = 0;
+  virtual void show_window(std::string_view label) = 0;       // shown, unminimised
+  virtual void focus_window(std::string_view label) = 0;
+  virtual std::optional<PhysicalPoint> outer_position(std::string_view label) = 0;
+  virtual std::optional<double> scale_factor(std::string_view label) = 0;
+  virtual bool is_focused(std::string_view label) = 0;
+  virtual void set_inner_size(std::string_view label, double width, double height) = 0;  // logical
+  virtual void move_window(std::string_view label, double x, double y) = 0;              // logical
+  // The native window id (an X11 window on Linux); none before the window is realised.
+  virtual std::optional<std::uint64_t> native_handle(std::string_view label) = 0;
+  virtual std::optional<std::string> monitor_name(std::string_view label) = 0;
+  virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+
+  // --- pages
+  virtual void set_invoke_handler(InvokeHandler handler) = 0;
+  // `payload` is compact JSON text. No target: every window.
+  virtual void announce(std::string_view event, const std::string& payload,
+                        std::optional<std::string> target = std::nullopt) = 0;
+
+  // --- threads and time
+  virtual void post_main(std::function<void()> task) = 0;
+  virtual void run_async(std::function<void()> task) = 0;  // on the worker pool
+  // Runs `task` on the worker pool once `delay` has passed.
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+  // --- the rest of the desktop
+  virtual std::filesystem::path app_data_dir() = 0;  // throws Error
+  virtual void build_tray(TrayIcon icon) = 0;         // throws Error
+  virtual bool has_tray(std::string_view id) = 0;
+  virtual void set_tray_menu(std::string_view id, const Json& menu) = 0;
+  virtual void clear_shortcuts() = 0;
+  // `on_press` runs on the main thread. Throws Error for a chord it cannot register.
+  virtual void register_shortcut(const std::string& chord, std::function<void()> on_press) = 0;
+  virtual void set_launch_at_login(bool enabled) = 0;  // throws Error
+  virtual bool launch_at_login() = 0;
+  [[noreturn]] virtual void exit(int code) = 0;
+};
+
+}  // namespace quova

@@ -1,0 +1,21 @@
+#pragma once
+// Opening wobbin.db and bringing its schema to the current version.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "store/sqlite.h"
+
+namespace quova {
+
+inline constexpr std::int64_t kSchemaVersion = 4;
+
+// Opens or creates the file (WAL, foreign keys on, busy time-out 5000 ms).
+// Throws "opening database" over the SQLite error when the file cannot be opened.
+Connection open_database(const std::filesystem::path& path);
+
+// Runs the missing migration steps, each in its own transaction; a failing step
+// is rolled back and reported as "running migration {k}" over the SQLite error.
+void run_migrations(Connection& conn);
+
+}  // namespace quova

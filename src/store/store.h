@@ -1,0 +1,70 @@
+#pragma once
+// Typed reads and writes of notes, boards, links and settings rows. Every
+// operation takes the Core's database lock itself, for one statement or one
+// transaction, and releases it before returning; no statement text is ever built
+// from data.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "model/records.h"
+#include "store/sqlite.h"
+
+namespace quova {
+
+struct DesktopEntry;  // desktops/desktops.h
+
+// The fixed sets of notes that callers may list.
+enum class NoteFilter {
+  Live,   // deleted_at IS NULL, oldest first
+  Trash,  // deleted_at IS NOT NULL, most recently trashed first
+  All,    // every note, oldest first (backups)
+};
+
+// Reads (trashed notes are found too; only callers look at deletedAt).
+std::optional<Note> get_note_row(Core& core, const std::string& id);
+Note load_note(Core& core, const std::string& id);  // "note {} not found"
+std::optional<Board> get_board_row(Core& core, const std::string& id);
+Board load_board(Core& core, const std::string& id);  // "board {} not found"
+std::vector<Note> query_notes(Core& core, NoteFilter filter);
+std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
+std::vector<Board> query_boards(Core& core);
+std::vector<Link> query_board_links(Core& core, const std::string& board_id);
+std::vector<Link> query_all_links(Core& core);
+std::int64_t next_board_sort(Core& core);
+std::optional<std::string> get_setting(Core& core, const std::string& key);
+
+// Writes: insert, or overwrite every column but created_at.
+void save_note(Core& core, const Note& note);
+void save_board(Core& core, const Board& board);
+void save_link(Core& core, const Link& link);  // insert only
+void set_setting(Core& core, const std::string& key, const std::string& value);
+
+// Read, change and write one existing record inside one transaction, so a change
+// made meanwhile by another command (a trash, a hide, a purge) is never undone by
+// a stale whole-record save. The UPDATE touches the existing row only: a record
+// that is gone fails with "note {} not found" / "board {} not found".
+Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change);
+Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change);
+
+struct ReplaceCounts {
+  std::size_t notes = 0;   // given notes without deletedAt
+  std::size_t boards = 0;  // given boards
+  std::size_t hidden = 0;  // live loose visible notes hidden because their desktop is gone
+};
+// Replaces the three data tables in one transaction (settings untouched).
+ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std::vector<Note> notes,
+                               const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops);
+
+// The same work without the lock, for use inside a transaction that holds it.
+void upsert_note_row(Connection& conn, const Note& note);
+void upsert_board_row(Connection& conn, const Board& board);
+void insert_link_row(Connection& conn, const Link& link);
+Note note_from_row(const Statement& row);
+Board board_from_row(const Statement& row);
+Link link_from_row(const Statement& row);
+
+}  // namespace quova
