@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/core.h"
@@ -16,6 +17,16 @@
 namespace quova {
 
 struct DesktopEntry;  // desktops/desktops.h
+
+// Column lists, in the order of the SELECT columns, the INSERT columns and the
+// numbered parameters; the row mappers read columns in exactly this order.
+inline constexpr std::string_view kNoteColumns =
+    "id, board_id, desktop, placement, hidden, content, plain, doodle, color, pen, ink, text_size, shape, "
+    "paper, scale, collapsed, x, y, monitor, layer, created_at, updated_at, touched_at, deleted_at";
+inline constexpr std::string_view kBoardColumns =
+    "id, name, emoji, surface, placement, desktop, layer, x, y, w, h, sort, created_at, updated_at, zoom, "
+    "collapsed";
+inline constexpr std::string_view kLinkColumns = "id, board_id, a, b, color, created_at";
 
 // The fixed sets of notes that callers may list.
 enum class NoteFilter {
@@ -47,6 +58,9 @@ void set_setting(Core& core, const std::string& key, const std::string& value);
 // made meanwhile by another command (a trash, a hide, a purge) is never undone by
 // a stale whole-record save. The UPDATE touches the existing row only: a record
 // that is gone fails with "note {} not found" / "board {} not found".
+// `change` runs under the database lock: it must not call the store. Its id and
+// createdAt changes are ignored; an exception from it writes nothing. Returns the
+// record as written.
 Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change);
 Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change);
 

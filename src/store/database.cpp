@@ -1,0 +1,68 @@
+#include "store/database.h"
+
+#include <string>
+
+#include "store/migrations.h"
+
+namespace quova {
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                           SQLITE_OPEN_EXRESCODE;
+constexpr int kBusyTimeoutMs = 5000;
+
+SqliteError error_of(sqlite3* handle, int code) {
+  return SqliteError(code, handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code));
+}
+
+std::int64_t read_user_version(Connection& conn) {
+  Statement stmt = conn.prepare("PRAGMA user_version");
+  if (!stmt.step()) return 0;
+  return stmt.integer(0);
+}
+
+// A failed step must not leave its transaction open on the connection, or every
+// later statement would run inside it and be lost at close.
+void roll_back_open_transaction(Connection& conn) {
+  if (sqlite3_get_autocommit(conn.get())) return;
+  try {
+    conn.execute_batch("ROLLBACK");
+  } catch (const std::exception&) {
+    // The step's own error is the one worth reporting.
+  }
+}
+
+void run_step(Connection& conn, std::int64_t step) {
+  const std::string batch = "BEGIN; " + std::string(migration_step(step)) + "; PRAGMA user_version = " +
+                            std::to_string(step) + "; COMMIT;";
+  try {
+    conn.execute_batch(batch);
+  } catch (const std::exception& e) {
+    roll_back_open_transaction(conn);
+    throw Error::wrap("running migration " + std::to_string(step), e);
+  }
+}
+
+}  // namespace
+
+Connection open_database(const std::filesystem::path& path) {
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
+  // The handle is owned from here on, so a failure below closes it.
+  Connection conn(handle);
+  if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
+  rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
+  conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
+  return conn;
+}
+
+void run_migrations(Connection& conn) {
+  const std::int64_t version = read_user_version(conn);
+  // A negative version was never written by this program: leave such a file alone.
+  if (version < 0) return;
+  for (std::int64_t step = version + 1; step <= kSchemaVersion; ++step) run_step(conn, step);
+}
+
+}  // namespace quova

@@ -1,0 +1,124 @@
+// Reads: each takes the database lock for its one statement.
+
+#include "store/statements.h"
+#include "store/store.h"
+
+namespace quova {
+
+namespace {
+
+template <class Record, class Map>
+std::optional<Record> first_row(Statement& stmt, Map map) {
+  if (!stmt.step()) return std::nullopt;
+  return map(stmt);
+}
+
+// Every row is mapped before the lock is released; the first row that does not
+// map fails the whole list.
+template <class Record, class Map>
+std::vector<Record> all_rows(Statement& stmt, Map map) {
+  std::vector<Record> out;
+  while (stmt.step()) out.push_back(map(stmt));
+  return out;
+}
+
+std::string_view note_filter_clause(NoteFilter filter) {
+  switch (filter) {
+    case NoteFilter::Live: return "WHERE deleted_at IS NULL ORDER BY created_at";
+    case NoteFilter::Trash: return "WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC";
+    case NoteFilter::All: return "ORDER BY created_at";
+  }
+  throw Error("unknown note filter");
+}
+
+}  // namespace
+
+std::optional<Note> get_note_row(Core& core, const std::string& id) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
+    stmt.bind(1, id);
+    return first_row<Note>(stmt, note_from_row);
+  });
+}
+
+Note load_note(Core& core, const std::string& id) {
+  auto note = get_note_row(core, id);
+  if (!note) throw Error("note " + id + " not found");
+  return std::move(*note);
+}
+
+std::optional<Board> get_board_row(Core& core, const std::string& id) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
+    stmt.bind(1, id);
+    return first_row<Board>(stmt, board_from_row);
+  });
+}
+
+Board load_board(Core& core, const std::string& id) {
+  auto board = get_board_row(core, id);
+  if (!board) throw Error("board " + id + " not found");
+  return std::move(*board);
+}
+
+std::vector<Note> query_notes(Core& core, NoteFilter filter) {
+  const std::string sql = select_sql(kNoteColumns, "FROM notes " + std::string(note_filter_clause(filter)));
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, sql, 0);
+    return all_rows<Note>(stmt, note_from_row);
+  });
+}
+
+std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(
+        conn,
+        select_sql(kNoteColumns,
+                   "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
+        1);
+    stmt.bind(1, board_id);
+    return all_rows<Note>(stmt, note_from_row);
+  });
+}
+
+std::vector<Board> query_boards(Core& core) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards ORDER BY sort, created_at"), 0);
+    return all_rows<Board>(stmt, board_from_row);
+  });
+}
+
+std::vector<Link> query_board_links(Core& core, const std::string& board_id) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(
+        conn, select_sql(kLinkColumns, "FROM links WHERE board_id = ?1 ORDER BY created_at"), 1);
+    stmt.bind(1, board_id);
+    return all_rows<Link>(stmt, link_from_row);
+  });
+}
+
+std::vector<Link> query_all_links(Core& core) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, select_sql(kLinkColumns, "FROM links ORDER BY created_at"), 0);
+    return all_rows<Link>(stmt, link_from_row);
+  });
+}
+
+std::int64_t next_board_sort(Core& core) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, "SELECT COALESCE(MAX(sort), 0) + 1 FROM boards", 0);
+    stmt.step();
+    return stmt.integer(0);
+  });
+}
+
+std::optional<std::string> get_setting(Core& core, const std::string& key) {
+  return core.with_db([&](Connection& conn) -> std::optional<std::string> {
+    Statement stmt = prepare_checked(conn, "SELECT value FROM settings WHERE key = ?1", 1);
+    stmt.bind(1, key);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.text(0);
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,218 @@
+// Rows <-> records: the strict mappers and the writes of one row.
+
+#include <string>
+
+#include "model/record_json.h"
+#include "store/statements.h"
+#include "store/store.h"
+
+namespace quova {
+
+namespace {
+
+// Stored enumerations read leniently: an unknown name falls back rather than
+// making the whole row unreadable.
+Placement placement_from_stored(const std::string& text) {
+  if (text == "all") return Placement::All;
+  if (text == "hidden") return Placement::Hidden;
+  return Placement::Desktop;
+}
+
+Layer layer_from_stored(const std::string& text) {
+  if (text == "top") return Layer::Top;
+  if (text == "normal") return Layer::Normal;
+  return Layer::Wallpaper;
+}
+
+std::optional<Layer> optional_layer_from_stored(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return layer_from_stored(*text);
+}
+
+std::optional<std::string> desktop_text(const std::optional<DesktopKey>& key) {
+  if (!key) return std::nullopt;
+  return to_compact(desktop_key_to_json(*key));
+}
+
+std::optional<std::string> layer_text(const std::optional<Layer>& layer) {
+  if (!layer) return std::nullopt;
+  return std::string(layer_name(*layer));
+}
+
+std::string insert_sql(std::string_view table, std::string_view columns, int count) {
+  std::string sql = "INSERT INTO " + std::string(table) + " (" + std::string(columns) + ") VALUES (";
+  for (int i = 1; i <= count; ++i) sql += (i > 1 ? ",?" : "?") + std::to_string(i);
+  return sql + ")";
+}
+
+}  // namespace
+
+const std::string_view kUpdateNoteSql =
+    "UPDATE notes SET board_id=?2, desktop=?3, placement=?4, hidden=?5, content=?6, plain=?7, doodle=?8, "
+    "color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, paper=?14, scale=?15, collapsed=?16, x=?17, y=?18, "
+    "monitor=?19, layer=?20, updated_at=?22, touched_at=?23, deleted_at=?24 WHERE id = ?1";
+
+const std::string_view kUpdateBoardSql =
+    "UPDATE boards SET name=?2, emoji=?3, surface=?4, placement=?5, desktop=?6, layer=?7, x=?8, y=?9, w=?10, "
+    "h=?11, sort=?12, updated_at=?14, zoom=?15, collapsed=?16 WHERE id = ?1";
+
+std::string select_sql(std::string_view columns, std::string_view rest) {
+  return "SELECT " + std::string(columns) + " " + std::string(rest);
+}
+
+Statement prepare_checked(Connection& conn, std::string_view sql, int parameters) {
+  Statement stmt = conn.prepare(sql);
+  if (stmt.parameter_count() != parameters) {
+    throw SqliteError(SQLITE_RANGE, "wrong number of parameters: the statement takes " +
+                                        std::to_string(stmt.parameter_count()) + ", " +
+                                        std::to_string(parameters) + " given");
+  }
+  return stmt;
+}
+
+void bind_note(Statement& stmt, const Note& note) {
+  stmt.bind(1, note.id);
+  stmt.bind(2, note.boardId);
+  stmt.bind(3, desktop_text(note.desktop));
+  stmt.bind(4, std::string_view(placement_name(note.placement)));
+  stmt.bind(5, note.hidden);
+  stmt.bind(6, note.content);
+  stmt.bind(7, note.plain);
+  stmt.bind(8, note.doodle);
+  stmt.bind(9, note.color);
+  stmt.bind(10, note.pen);
+  stmt.bind(11, note.ink);
+  stmt.bind(12, note.textSize);
+  stmt.bind(13, note.shape);
+  stmt.bind(14, note.paper);
+  stmt.bind(15, note.scale);
+  stmt.bind(16, note.collapsed);
+  stmt.bind(17, note.x);
+  stmt.bind(18, note.y);
+  stmt.bind(19, note.monitor);
+  stmt.bind(20, layer_text(note.layer));
+  stmt.bind(21, note.createdAt);
+  stmt.bind(22, note.updatedAt);
+  stmt.bind(23, note.touchedAt);
+  stmt.bind(24, note.deletedAt);
+}
+
+void bind_board(Statement& stmt, const Board& board) {
+  stmt.bind(1, board.id);
+  stmt.bind(2, board.name);
+  stmt.bind(3, board.emoji);
+  stmt.bind(4, board.surface);
+  stmt.bind(5, std::string_view(placement_name(board.placement)));
+  stmt.bind(6, desktop_text(board.desktop));
+  stmt.bind(7, std::string_view(layer_name(board.layer)));
+  stmt.bind(8, board.x);
+  stmt.bind(9, board.y);
+  stmt.bind(10, board.w);
+  stmt.bind(11, board.h);
+  stmt.bind(12, board.sort);
+  stmt.bind(13, board.createdAt);
+  stmt.bind(14, board.updatedAt);
+  stmt.bind(15, board.zoom);
+  stmt.bind(16, board.collapsed);
+}
+
+void bind_link(Statement& stmt, const Link& link) {
+  stmt.bind(1, link.id);
+  stmt.bind(2, link.boardId);
+  stmt.bind(3, link.a);
+  stmt.bind(4, link.b);
+  stmt.bind(5, link.color);
+  stmt.bind(6, link.createdAt);
+}
+
+Note note_from_row(const Statement& row) {
+  Note note;
+  note.id = row.text(0);
+  note.boardId = row.optional_text(1);
+  note.desktop = desktop_key_from_json(row.optional_text(2));
+  note.placement = placement_from_stored(row.text(3));
+  note.hidden = row.boolean(4);
+  note.content = row.text(5);
+  note.plain = row.text(6);
+  note.doodle = row.text(7);
+  note.color = row.text(8);
+  note.pen = row.text(9);
+  note.ink = row.text(10);
+  note.textSize = row.text(11);
+  note.shape = row.text(12);
+  note.paper = row.text(13);
+  note.scale = row.real(14);
+  note.collapsed = row.boolean(15);
+  note.x = row.real(16);
+  note.y = row.real(17);
+  note.monitor = row.optional_text(18);
+  note.layer = optional_layer_from_stored(row.optional_text(19));
+  note.createdAt = row.integer(20);
+  note.updatedAt = row.integer(21);
+  note.touchedAt = row.integer(22);
+  note.deletedAt = row.optional_integer(23);
+  return note;
+}
+
+Board board_from_row(const Statement& row) {
+  Board board;
+  board.id = row.text(0);
+  board.name = row.text(1);
+  board.emoji = row.text(2);
+  board.surface = row.text(3);
+  board.placement = placement_from_stored(row.text(4));
+  board.desktop = desktop_key_from_json(row.optional_text(5));
+  board.layer = layer_from_stored(row.text(6));
+  board.x = row.real(7);
+  board.y = row.real(8);
+  board.w = row.real(9);
+  board.h = row.real(10);
+  board.sort = row.integer(11);
+  board.createdAt = row.integer(12);
+  board.updatedAt = row.integer(13);
+  board.zoom = row.real(14);
+  board.collapsed = row.boolean(15);
+  return board;
+}
+
+Link link_from_row(const Statement& row) {
+  Link link;
+  link.id = row.text(0);
+  link.boardId = row.text(1);
+  link.a = row.text(2);
+  link.b = row.text(3);
+  link.color = row.text(4);
+  link.createdAt = row.integer(5);
+  return link;
+}
+
+void upsert_note_row(Connection& conn, const Note& note) {
+  static const std::string sql =
+      insert_sql("notes", kNoteColumns, 24) +
+      " ON CONFLICT(id) DO UPDATE SET board_id=?2, desktop=?3, placement=?4, hidden=?5, "
+      "content=?6, plain=?7, doodle=?8, color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, "
+      "paper=?14, scale=?15, collapsed=?16, x=?17, y=?18, monitor=?19, layer=?20, "
+      "updated_at=?22, touched_at=?23, deleted_at=?24";
+  Statement stmt = prepare_checked(conn, sql, 24);
+  bind_note(stmt, note);
+  stmt.run();
+}
+
+void upsert_board_row(Connection& conn, const Board& board) {
+  static const std::string sql =
+      insert_sql("boards", kBoardColumns, 16) +
+      " ON CONFLICT(id) DO UPDATE SET name=?2, emoji=?3, surface=?4, placement=?5, desktop=?6, "
+      "layer=?7, x=?8, y=?9, w=?10, h=?11, sort=?12, updated_at=?14, zoom=?15, collapsed=?16";
+  Statement stmt = prepare_checked(conn, sql, 16);
+  bind_board(stmt, board);
+  stmt.run();
+}
+
+void insert_link_row(Connection& conn, const Link& link) {
+  static const std::string sql = insert_sql("links", kLinkColumns, 6);
+  Statement stmt = prepare_checked(conn, sql, 6);
+  bind_link(stmt, link);
+  stmt.run();
+}
+
+}  // namespace quova

@@ -1,0 +1,82 @@
+// Writes: whole-record upserts, settings rows, and the read-change-write of one
+// existing record inside a single transaction.
+
+#include "store/statements.h"
+#include "store/store.h"
+
+namespace quova {
+
+namespace {
+
+std::optional<Note> read_note(Connection& conn, const std::string& id) {
+  Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
+  stmt.bind(1, id);
+  if (!stmt.step()) return std::nullopt;
+  return note_from_row(stmt);
+}
+
+std::optional<Board> read_board(Connection& conn, const std::string& id) {
+  Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
+  stmt.bind(1, id);
+  if (!stmt.step()) return std::nullopt;
+  return board_from_row(stmt);
+}
+
+// IMMEDIATE takes the write lock before the read, so no other connection can
+// slip a write in between the read and the UPDATE.
+constexpr std::string_view kBeginForChange = "BEGIN IMMEDIATE";
+
+// Reads the record, lets `change` edit a copy, and writes back every column but
+// id and created_at with an UPDATE that cannot create a row.
+template <class Record, class Read, class Bind>
+Record modify_record(Core& core, const std::string& id, const std::function<void(Record&)>& change,
+                     const char* what, Read read, std::string_view update_sql, int parameters, Bind bind) {
+  return core.with_db([&](Connection& conn) {
+    Transaction tx(conn, kBeginForChange);
+    std::optional<Record> stored = read(conn, id);
+    if (!stored) throw Error(std::string(what) + " " + id + " not found");
+    Record record = *stored;
+    change(record);
+    record.id = stored->id;
+    record.createdAt = stored->createdAt;
+    Statement stmt = prepare_checked(conn, update_sql, parameters);
+    bind(stmt, record);
+    stmt.run();
+    tx.commit();
+    return record;
+  });
+}
+
+}  // namespace
+
+void save_note(Core& core, const Note& note) {
+  core.with_db([&](Connection& conn) { upsert_note_row(conn, note); });
+}
+
+void save_board(Core& core, const Board& board) {
+  core.with_db([&](Connection& conn) { upsert_board_row(conn, board); });
+}
+
+void save_link(Core& core, const Link& link) {
+  core.with_db([&](Connection& conn) { insert_link_row(conn, link); });
+}
+
+void set_setting(Core& core, const std::string& key, const std::string& value) {
+  core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(
+        conn, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2", 2);
+    stmt.bind(1, key);
+    stmt.bind(2, value);
+    stmt.run();
+  });
+}
+
+Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change) {
+  return modify_record<Note>(core, id, change, "note", read_note, kUpdateNoteSql, 24, bind_note);
+}
+
+Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change) {
+  return modify_record<Board>(core, id, change, "board", read_board, kUpdateBoardSql, 16, bind_board);
+}
+
+}  // namespace quova
