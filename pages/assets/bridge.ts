@@ -1,0 +1,272 @@
+// The page's end of the command channel. Inside the app the shell hands us a
+// WebKit script message handler and the per-run key; under the dev host the
+// same calls travel over HTTP and events arrive as server-sent events.
+
+export type Handler = (payload: unknown) => void;
+export type Stop = () => void;
+
+export interface Bridge {
+  /** Calls a command; resolves with its result or rejects with its error text. */
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Delivers every event of that name to the handler until stopped. */
+  listen(event: string, handler: Handler): Promise<Stop>;
+}
+
+export interface Bootstrap {
+  key: string;
+  label: string;
+}
+
+interface ScriptMessageHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+interface QuovaWindow {
+  webkit?: { messageHandlers?: { quova?: ScriptMessageHandler } };
+  __QUOVA__?: Bootstrap;
+  __quovaEvent?: (name: string, payloadText: string) => void;
+}
+
+/** Reads the shell's answer text: {"ok":RESULT} or {"error":"TEXT"}. */
+export function readAnswer(text: unknown): unknown {
+  let answer: unknown;
+  try {
+    answer = typeof text === "string" ? JSON.parse(text) : text;
+  } catch {
+    throw `unreadable answer from the program: ${String(text).slice(0, 80)}`;
+  }
+  if (answer !== null && typeof answer === "object") {
+    if ("error" in answer) throw String((answer as { error: unknown }).error);
+    if ("ok" in answer) return (answer as { ok: unknown }).ok;
+  }
+  throw `unreadable answer from the program: ${String(text).slice(0, 80)}`;
+}
+
+/** The text of a failure that did not come from a command body. */
+function failureText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/** Parses an event's payload text; an empty text stands for no payload. */
+export function readPayload(text: unknown): unknown {
+  if (typeof text !== "string") return text ?? null;
+  if (text.trim() === "") return null;
+  return JSON.parse(text);
+}
+
+/** The window label the dev host expects for a page address. */
+export function labelFromAddress(address: string): string {
+  const url = new URL(address, "http://127.0.0.1/");
+  const page = url.pathname.split("/").pop() ?? "";
+  const id = url.searchParams.get("id") ?? "";
+  if (page === "note.html") return `note-${id}`;
+  if (page === "board.html") return `board-${id}`;
+  if (page === "dashboard.html") return "dashboard";
+  return page.replace(/\.html$/, "");
+}
+
+/** Handlers by event name; a handler that throws does not stop the others. */
+export class EventHub {
+  private handlers = new Map<string, Set<Handler>>();
+
+  add(event: string, handler: Handler): () => boolean {
+    let set = this.handlers.get(event);
+    if (!set) this.handlers.set(event, (set = new Set()));
+    // A wrapper, so the same function subscribed twice is two subscriptions.
+    const entry: Handler = (payload) => handler(payload);
+    set.add(entry);
+    return () => {
+      set!.delete(entry);
+      if (set!.size === 0) this.handlers.delete(event);
+      return this.handlers.size === 0;
+    };
+  }
+
+  deliver(event: string, payload: unknown): void {
+    const set = this.handlers.get(event);
+    if (!set) return;
+    for (const handler of [...set]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`handler of ${event} failed`, error);
+      }
+    }
+  }
+
+  get empty(): boolean {
+    return this.handlers.size === 0;
+  }
+}
+
+function onceStop(remove: () => void): Stop {
+  let stopped = false;
+  return () => {
+    if (stopped) return;
+    stopped = true;
+    remove();
+  };
+}
+
+/** The app's transport: WebKit script messages out, __quovaEvent in. */
+export function webkitBridge(win: QuovaWindow, port: ScriptMessageHandler): Bridge {
+  const hub = new EventHub();
+  win.__quovaEvent = (name, payloadText) => {
+    let payload: unknown;
+    try {
+      payload = readPayload(payloadText);
+    } catch {
+      console.error(`event ${name} carried unreadable data`);
+      return;
+    }
+    hub.deliver(name, payload);
+  };
+  return {
+    async invoke(cmd, args) {
+      const key = win.__QUOVA__?.key;
+      let answer: unknown;
+      try {
+        answer = await port.postMessage(JSON.stringify({ key, cmd, args }));
+      } catch (error) {
+        throw failureText(error);
+      }
+      return readAnswer(answer);
+    },
+    async listen(event, handler) {
+      return onceStop(hub.add(event, handler));
+    },
+  };
+}
+
+interface HttpDeps {
+  fetch: typeof fetch;
+  EventSource: typeof EventSource;
+  address: string;
+  bootstrap?: Bootstrap;
+}
+
+/** The dev host's transport: POST for calls, one event stream per page. */
+export function httpBridge(deps: HttpDeps): Bridge {
+  const hub = new EventHub();
+  const label = deps.bootstrap?.label ?? labelFromAddress(deps.address);
+  let boot: Promise<Bootstrap> | null = deps.bootstrap ? Promise.resolve(deps.bootstrap) : null;
+  let stream: EventSource | null = null;
+  let streamOpen: Promise<void> | null = null;
+
+  const url = (path: string) => new URL(path, deps.address).toString();
+
+  function bootstrap(): Promise<Bootstrap> {
+    if (!boot) {
+      boot = deps
+        .fetch(url(`/__quova/bootstrap?label=${encodeURIComponent(label)}`))
+        .then(async (response) => {
+          if (!response.ok) throw `the program refused the page (${response.status})`;
+          return (await response.json()) as Bootstrap;
+        })
+        .catch((error) => {
+          boot = null; // the next call tries again
+          throw failureText(error);
+        });
+    }
+    return boot;
+  }
+
+  function openStream(): Promise<void> {
+    if (!stream) {
+      const source = new deps.EventSource(url(`/__quova/events?label=${encodeURIComponent(label)}`));
+      stream = source;
+      source.onmessage = (message) => {
+        let envelope: { event?: unknown; payload?: unknown };
+        try {
+          envelope = JSON.parse(String(message.data));
+        } catch {
+          console.error("unreadable event from the program");
+          return;
+        }
+        if (typeof envelope?.event === "string") hub.deliver(envelope.event, envelope.payload ?? null);
+      };
+      streamOpen = new Promise<void>((resolve) => {
+        source.addEventListener("open", () => resolve(), { once: true });
+        // A stream that cannot open still resolves: the browser keeps retrying.
+        source.addEventListener("error", () => resolve(), { once: true });
+      });
+    }
+    return streamOpen!;
+  }
+
+  function closeStream(): void {
+    stream?.close();
+    stream = null;
+    streamOpen = null;
+  }
+
+  return {
+    async invoke(cmd, args) {
+      const { key } = await bootstrap();
+      let text: string;
+      try {
+        const response = await deps.fetch(url("/__quova/invoke"), {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ key, label, cmd, args }),
+        });
+        text = await response.text();
+      } catch (error) {
+        throw failureText(error);
+      }
+      return readAnswer(text);
+    },
+    async listen(event, handler) {
+      const remove = hub.add(event, handler);
+      await openStream();
+      return onceStop(() => {
+        if (remove()) closeStream();
+      });
+    },
+  };
+}
+
+/** Picks the transport the page is running under. */
+export function defaultBridge(win: Window & QuovaWindow = window as Window & QuovaWindow): Bridge {
+  const port = win.webkit?.messageHandlers?.quova;
+  if (port) return webkitBridge(win, port);
+  return httpBridge({
+    fetch: win.fetch.bind(win),
+    EventSource: win.EventSource,
+    address: win.location.href,
+    bootstrap: win.__QUOVA__,
+  });
+}
+
+let current: Bridge | null = null;
+
+/** The page's bridge, made on first use. */
+export function bridge(): Bridge {
+  if (!current) current = defaultBridge();
+  return current;
+}
+
+/** Replaces the page's bridge (tests and special hosts). */
+export function setBridge(next: Bridge | null): void {
+  current = next;
+}
+
+/** The shell's own functions, outside the program's command set. */
+export interface MenuItem {
+  id?: string;
+  text?: string;
+  enabled?: boolean;
+  accelerator?: string;
+  checked?: boolean;
+  icon?: { width: number; height: number; rgba: string };
+  items?: MenuItem[];
+  separator?: true;
+}
+
+export const shell = {
+  startMove: () => bridge().invoke("shell:start_move", {}) as Promise<null>,
+  focus: () => bridge().invoke("shell:focus", {}) as Promise<null>,
+  popupMenu: (items: MenuItem[]) => bridge().invoke("shell:popup_menu", { items }) as Promise<string | null>,
+};

@@ -1,0 +1,5 @@
+import { render } from "solid-js/web";
+import { Scaffold } from "./Scaffold";
+import "../page.css";
+
+render(() => <Scaffold name="Dashboard" />, document.getElementById("app")!);

@@ -1,0 +1,212 @@
+import { describe, expect, it, vi } from "vitest";
+import { httpBridge, labelFromAddress, readAnswer, webkitBridge } from "../assets/bridge";
+
+describe("readAnswer", () => {
+  it.each([
+    ['{"ok":null}', null],
+    ['{"ok":42}', 42],
+    ['{"ok":{"id":"n1","tags":[1,2]}}', { id: "n1", tags: [1, 2] }],
+    ['{"ok":"text"}', "text"],
+  ])("%s resolves to its result", (text, result) => {
+    expect(readAnswer(text)).toEqual(result);
+  });
+
+  it.each([
+    ['{"error":"note n1 not found"}', "note n1 not found"],
+    ['{"error":"Command nope not found"}', "Command nope not found"],
+    ['{"error":""}', ""],
+  ])("%s rejects with exactly its text", (text, error) => {
+    expect(() => readAnswer(text)).toThrow();
+    try {
+      readAnswer(text);
+    } catch (thrown) {
+      expect(thrown).toBe(error);
+    }
+  });
+
+  it.each(["not json", "[]", "7", "{}", "null"])("refuses the malformed answer %j with a readable text", (text) => {
+    try {
+      readAnswer(text);
+      expect.unreachable();
+    } catch (thrown) {
+      expect(typeof thrown).toBe("string");
+      expect(thrown).toMatch(/^unreadable answer from the program/);
+    }
+  });
+});
+
+describe("labelFromAddress", () => {
+  it.each([
+    ["quova://app/note.html?id=abc&m=22&enter=slap", "note-abc"],
+    ["http://127.0.0.1:5000/note.html?id=n-1", "note-n-1"],
+    ["http://127.0.0.1:5000/note.html", "note-"],
+    ["http://127.0.0.1:5000/board.html?id=b7", "board-b7"],
+    ["http://127.0.0.1:5000/dashboard.html#help", "dashboard"],
+    ["http://127.0.0.1:5000/dashboard.html?id=zzz", "dashboard"],
+  ])("%s is %s", (address, label) => {
+    expect(labelFromAddress(address)).toBe(label);
+  });
+});
+
+describe("webkitBridge", () => {
+  function setup(reply: (message: string) => Promise<unknown>) {
+    const posted: string[] = [];
+    const win: Record<string, unknown> = { __QUOVA__: { key: "K".repeat(20), label: "note-n1" } };
+    const port = {
+      postMessage: (message: string) => {
+        posted.push(message);
+        return reply(message);
+      },
+    };
+    const b = webkitBridge(win, port);
+    const fire = (name: string, payloadText: string) =>
+      (win.__quovaEvent as (n: string, p: string) => void)(name, payloadText);
+    return { b, posted, fire };
+  }
+
+  it("posts the key, command and arguments as one JSON text", async () => {
+    const { b, posted } = setup(async () => '{"ok":{"id":"n1"}}');
+    await expect(b.invoke("get_note", { id: "n1" })).resolves.toEqual({ id: "n1" });
+    expect(JSON.parse(posted[0])).toStrictEqual({ key: "KKKKKKKKKKKKKKKKKKKK", cmd: "get_note", args: { id: "n1" } });
+  });
+
+  it("sends no argument object for a command without arguments", async () => {
+    const { b, posted } = setup(async () => '{"ok":null}');
+    await b.invoke("list_notes");
+    expect(JSON.parse(posted[0])).toStrictEqual({ key: "KKKKKKKKKKKKKKKKKKKK", cmd: "list_notes" });
+  });
+
+  it("rejects with the error text of the answer", async () => {
+    const { b } = setup(async () => '{"error":"invalid invoke key"}');
+    await expect(b.invoke("get_settings")).rejects.toBe("invalid invoke key");
+  });
+
+  it("rejects with a text when the message itself fails", async () => {
+    const { b } = setup(async () => {
+      throw new Error("handler went away");
+    });
+    await expect(b.invoke("get_settings")).rejects.toBe("handler went away");
+  });
+
+  it("delivers event payloads in order to every handler of the name", async () => {
+    const { b, fire } = setup(async () => '{"ok":null}');
+    const first: unknown[] = [];
+    const second: unknown[] = [];
+    const stopFirst = await b.listen("note-changed", (p) => first.push(p));
+    await b.listen("note-changed", (p) => second.push(p));
+    await b.listen("data-changed", (p) => first.push(["data", p]));
+    fire("note-changed", '{"id":"a"}');
+    fire("data-changed", "null");
+    fire("note-changed", '{"id":"b"}');
+    stopFirst();
+    stopFirst();
+    fire("note-changed", '{"id":"c"}');
+    expect(first).toEqual([{ id: "a" }, ["data", null], { id: "b" }]);
+    expect(second).toEqual([{ id: "a" }, { id: "b" }, { id: "c" }]);
+  });
+
+  it("keeps delivering when a handler throws or a payload is unreadable", async () => {
+    const { b, fire } = setup(async () => '{"ok":null}');
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    const got: unknown[] = [];
+    await b.listen("drag-end", () => {
+      throw new Error("boom");
+    });
+    await b.listen("drag-end", (p) => got.push(p));
+    fire("drag-end", "{broken");
+    fire("drag-end", '{"label":"note-n1"}');
+    expect(got).toEqual([{ label: "note-n1" }]);
+    quiet.mockRestore();
+  });
+});
+
+class FakeEventSource {
+  static made: FakeEventSource[] = [];
+  onmessage: ((m: { data: string }) => void) | null = null;
+  closed = false;
+  private listeners: Record<string, (() => void)[]> = {};
+  constructor(public url: string) {
+    FakeEventSource.made.push(this);
+  }
+  addEventListener(type: string, fn: () => void) {
+    (this.listeners[type] ??= []).push(fn);
+  }
+  open() {
+    this.listeners.open?.forEach((fn) => fn());
+  }
+  send(data: unknown) {
+    this.onmessage?.({ data: JSON.stringify(data) });
+  }
+  close() {
+    this.closed = true;
+  }
+}
+
+describe("httpBridge", () => {
+  function setup(answers: Record<string, string>, bootFails = 0) {
+    const requests: { url: string; body?: unknown }[] = [];
+    let failures = bootFails;
+    const fetch = vi.fn(async (url: string, init?: { body?: string }) => {
+      requests.push({ url, body: init?.body === undefined ? undefined : JSON.parse(init.body) });
+      if (url.includes("/__quova/bootstrap")) {
+        if (failures-- > 0) throw new TypeError("Failed to fetch");
+        const label = new URL(url).searchParams.get("label");
+        return { ok: true, status: 200, json: async () => ({ key: "devkey", label }) };
+      }
+      const cmd = JSON.parse(init!.body!).cmd as string;
+      return { ok: true, status: 200, text: async () => answers[cmd] ?? '{"error":"Command ' + cmd + ' not found"}' };
+    });
+    FakeEventSource.made = [];
+    const b = httpBridge({
+      fetch: fetch as never,
+      EventSource: FakeEventSource as never,
+      address: "http://127.0.0.1:4321/note.html?id=n1&m=22",
+    });
+    return { b, requests };
+  }
+
+  it("fetches the bootstrap once, then posts key, label, command and arguments", async () => {
+    const { b, requests } = setup({ get_note: '{"ok":{"id":"n1"}}', list_notes: '{"ok":[]}' });
+    await expect(b.invoke("get_note", { id: "n1" })).resolves.toEqual({ id: "n1" });
+    await b.invoke("list_notes");
+    expect(requests.map((r) => r.url)).toEqual([
+      "http://127.0.0.1:4321/__quova/bootstrap?label=note-n1",
+      "http://127.0.0.1:4321/__quova/invoke",
+      "http://127.0.0.1:4321/__quova/invoke",
+    ]);
+    expect(requests[1].body).toStrictEqual({ key: "devkey", label: "note-n1", cmd: "get_note", args: { id: "n1" } });
+    expect(requests[2].body).toStrictEqual({ key: "devkey", label: "note-n1", cmd: "list_notes" });
+  });
+
+  it("rejects with the host's error text", async () => {
+    const { b } = setup({});
+    await expect(b.invoke("nope")).rejects.toBe("Command nope not found");
+  });
+
+  it("tries the bootstrap again after it failed", async () => {
+    const { b } = setup({ peek: '{"ok":null}' }, 1);
+    await expect(b.invoke("peek")).rejects.toBe("Failed to fetch");
+    await expect(b.invoke("peek")).resolves.toBeNull();
+  });
+
+  it("opens one event stream for the page's label and closes it with the last subscription", async () => {
+    const { b } = setup({});
+    const got: unknown[] = [];
+    const first = b.listen("note-changed", (p) => got.push(p));
+    const second = b.listen("drag-end", (p) => got.push(p));
+    expect(FakeEventSource.made).toHaveLength(1);
+    const source = FakeEventSource.made[0];
+    expect(source.url).toBe("http://127.0.0.1:4321/__quova/events?label=note-n1");
+    source.open();
+    const [stopFirst, stopSecond] = await Promise.all([first, second]);
+    source.send({ event: "note-changed", payload: { id: "n1" } });
+    source.send({ event: "drag-end", payload: { label: "note-n1" } });
+    source.send({ event: "data-changed", payload: null });
+    stopFirst();
+    source.send({ event: "note-changed", payload: { id: "late" } });
+    expect(source.closed).toBe(false);
+    stopSecond();
+    expect(source.closed).toBe(true);
+    expect(got).toEqual([{ id: "n1" }, { label: "note-n1" }]);
+  });
+});
