@@ -1,0 +1,54 @@
+#pragma once
+// Reading single JSON values with clear, uniform messages. Every reader of the
+// program (command arguments, records, settings, patches, backups) words its
+// faults the same way:
+//   invalid type: integer `42`, expected a string
+//   invalid value: integer `-1`, expected u32
+//   missing field `touchedAt`
+// All failures throw quova::Error.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "model/record_json.h"
+
+namespace quova {
+
+// How a message names a value: null, boolean `true`, integer `42`,
+// floating point `1.5`, string "abc", map, sequence.
+std::string describe_value(const Json& value);
+
+// "invalid type: {value}, expected {expected}"
+Error invalid_type(const Json& value, std::string_view expected);
+// "invalid value: {value}, expected {expected}"
+Error invalid_value(const Json& value, std::string_view expected);
+// "invalid length {found}, expected {expected}"
+Error invalid_length(std::size_t found, std::string_view expected);
+// "missing field `{key}`"
+Error missing_field(std::string_view key);
+// "duplicate field `{key}`"
+Error duplicate_field(std::string_view key);
+// "unknown variant `{name}`, expected one of `a`, `b`, `c`"
+Error unknown_variant(std::string_view name, std::span<const std::string_view> variants);
+
+// Scalar readers. Each takes exactly its own JSON kind; null is never accepted.
+std::string read_string(const Json& value);
+bool read_bool(const Json& value);
+// Any JSON number; infinity and NaN are refused, so they never reach a record.
+double read_f64(const Json& value);
+// An integer in range, written without fraction or exponent.
+std::int64_t read_i64(const Json& value);
+// An integer from 0 to 4294967295, written without fraction or exponent.
+std::uint32_t read_u32(const Json& value);
+
+// Parses one JSON value from text. White space may surround it; anything else
+// after it fails. Unlike an ordinary parse, an object keeps every occurrence of
+// a repeated key (in order), so the record readers can refuse a known key given
+// twice. Walk such objects with items(); find() and operator[] see only the first.
+Json parse_json_text(std::string_view text);
+
+}  // namespace quova
