@@ -1,0 +1,106 @@
+#include "shell/task_runner.h"
+
+namespace quova {
+
+namespace {
+void run_dropping_errors(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (...) {
+    // Nobody waits for a pooled task; what it failed to report is lost with it.
+  }
+}
+}  // namespace
+
+WorkerPool::WorkerPool(std::size_t threads) {
+  if (threads == 0) threads = 1;
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    tasks_.clear();
+  }
+  wake_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void WorkerPool::submit(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void WorkerPool::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (stopping_) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    run_dropping_errors(task);
+  }
+}
+
+void TimerQueue::add(Clock::time_point due, std::function<void()> task) {
+  timers_.push(Timer{due, next_seq_++, std::move(task)});
+}
+
+std::vector<std::function<void()>> TimerQueue::take_due(Clock::time_point now) {
+  std::vector<std::function<void()>> due;
+  while (!timers_.empty() && timers_.top().due <= now) {
+    due.push_back(std::move(const_cast<Timer&>(timers_.top()).task));
+    timers_.pop();
+  }
+  return due;
+}
+
+std::optional<TimerQueue::Clock::time_point> TimerQueue::next_due() const {
+  if (timers_.empty()) return std::nullopt;
+  return timers_.top().due;
+}
+
+TimerThread::TimerThread(WorkerPool& pool) : pool_(pool), thread_([this] { loop(); }) {}
+
+TimerThread::~TimerThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void TimerThread::after(std::chrono::milliseconds delay, std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.add(TimerQueue::Clock::now() + delay, std::move(task));
+  }
+  wake_.notify_all();
+}
+
+void TimerThread::loop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    auto next = queue_.next_due();
+    if (!next) {
+      wake_.wait(lock);
+      continue;
+    }
+    if (TimerQueue::Clock::now() < *next) {
+      wake_.wait_until(lock, *next);
+      continue;
+    }
+    for (auto& task : queue_.take_due(TimerQueue::Clock::now())) pool_.submit(std::move(task));
+  }
+}
+
+}  // namespace quova
