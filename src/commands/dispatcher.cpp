@@ -1,0 +1,43 @@
+#include "commands/dispatcher.h"
+
+#include <memory>
+
+#include "commands/command_table.h"
+#include "core/error.h"
+
+namespace quova {
+
+namespace {
+
+constexpr std::size_t kShortestName = 4;
+constexpr std::size_t kLongestName = 21;
+
+Reply run_body(App& app, const Command& command, const Invocation& call) {
+  try {
+    Args args(call.command, call.args);
+    Json result = command.body(Call{app, args, call.caller});
+    return Reply::result(to_compact(result));
+  } catch (const std::exception& e) {
+    return Reply::error(error_text(e));
+  }
+}
+
+}  // namespace
+
+bool invoke_handler(App& app, Invocation call, Responder respond) {
+  if (call.command.size() < kShortestName || call.command.size() > kLongestName) return false;
+  const Command* command = find_command(call.command);
+  if (!command) return false;
+
+  if (command->runs == Runs::Sync) {
+    respond(run_body(app, *command, call));
+    return true;
+  }
+  auto shared = std::make_shared<Invocation>(std::move(call));
+  app.shell().run_async([&app, command, shared, respond = std::move(respond)] {
+    respond(run_body(app, *command, *shared));
+  });
+  return true;
+}
+
+}  // namespace quova

@@ -1,0 +1,45 @@
+#pragma once
+// A whole program on fakes: a temporary data folder with a migrated wobbin.db,
+// the FakeShell, the fake platform and an App holding its Core.
+
+#include <filesystem>
+#include <memory>
+
+#include "core/app.h"
+#include "platform/fake_registry.h"
+#include "platform/fake_screen.h"
+#include "platform/fake_window_system.h"
+#include "shell/fake_shell.h"
+
+namespace quova::support {
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct TestApp {
+  // `with_core`: open and migrate the database and hand the App its Core, as
+  // set-up does; false leaves the App as it is before set-up.
+  explicit TestApp(bool with_core = true);
+
+  Core& core() { return app.core(); }
+  std::filesystem::path db_path() const { return dir.path() / "wobbin.db"; }
+
+  TempDir dir;
+  FakeShell shell;
+  FakeRegistry registry;
+  FakeScreen screen;
+  FakeWindowSystem windows;
+  App app;
+};
+
+}  // namespace quova::support
