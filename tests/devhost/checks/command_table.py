@@ -1,0 +1,35 @@
+"""Each row: a command, its arguments, and the answer the dev host must give."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from devhost_client import Checks, DevHost  # noqa: E402
+
+host = DevHost(sys.argv[1])
+check = Checks()
+
+ROWS = [
+    ("list_trash", None, {"ok": []}),
+    ("search_notes", {"query": ""}, {"ok": []}),
+    ("board_notes", {"id": "no-such-board"}, {"ok": []}),
+    ("get_note", {"id": "missing"}, {"error": "note missing not found"}),
+    ("get_note", {"id": 42},
+     {"error": "invalid args `id` for command `get_note`: invalid type: integer `42`, expected a string"}),
+    ("get_note", {},
+     {"error": "invalid args `id` for command `get_note`: command get_note missing required key id"}),
+    ("search_notes", None,
+     {"error": "invalid args `query` for command `search_notes`: command search_notes missing required key query"}),
+    ("Get_note", {"id": "x"}, {"error": "Command Get_note not found"}),
+    ("abc", None, {"error": "Command abc not found"}),
+    ("a_name_of_twenty_two_", None, {"error": "Command a_name_of_twenty_two_ not found"}),
+]
+
+for cmd, args, want in ROWS:
+    got = host.call(cmd, args)
+    got.pop("id", None)
+    check.equal(f"{cmd} {args}", got, want)
+
+check.equal("windows before any note", host.control("windows"), {"id": host._next_id - 1, "ok": []})
+check.equal("exit code", host.close(), 0)
+check.finish()

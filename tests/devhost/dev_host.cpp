@@ -1,0 +1,102 @@
+#include "devhost/dev_host.h"
+
+#include <chrono>
+
+#include "app/startup.h"
+#include "core/error.h"
+#include "model/record_json.h"
+
+namespace quova::devhost {
+
+DevHost::DevHost(const std::filesystem::path& data_dir, std::function<void(const std::string&)> emit)
+    : emit_(std::move(emit)), shell_(data_dir), app_(shell_, Platform{registry_, screen_, windows_}) {
+  shell_.on_announce([this](const Announcement& a) {
+    Json line = Json::object();
+    line["event"] = a.event;
+    line["target"] = a.target ? Json(*a.target) : Json(nullptr);
+    line["payload"] = Json::parse(a.payload);
+    emit_(to_compact(line));
+  });
+}
+
+void DevHost::start() {
+  install_handlers(app_);
+  setup_app(app_);
+  shell_.drain();
+}
+
+void DevHost::handle_line(const std::string& line) {
+  Json request;
+  try {
+    request = Json::parse(line);
+  } catch (const std::exception& e) {
+    answer(nullptr, "error", to_compact(Json(std::string("unreadable line: ") + e.what())));
+    return;
+  }
+  Json id = request.value("id", Json(nullptr));
+  try {
+    if (request.contains("control")) {
+      handle_control(id, request.at("control").get<std::string>(), request);
+    } else {
+      handle_call(id, request);
+    }
+  } catch (const std::exception& e) {
+    answer(id, "error", to_compact(Json(error_text(e))));
+  }
+}
+
+void DevHost::handle_call(const Json& id, const Json& request) {
+  std::string window = request.value("window", std::string("dashboard"));
+  std::string command = request.at("cmd").get<std::string>();
+  Json args = request.contains("args") ? request.at("args") : Json(nullptr);
+  auto reply = shell_.invoke(window, command, std::move(args));
+  if (!reply) {
+    answer(id, "error", to_compact(Json("the command was never answered")));
+  } else if (reply->ok) {
+    answer(id, "ok", reply->body);
+  } else {
+    answer(id, "error", to_compact(Json(reply->body)));
+  }
+}
+
+void DevHost::handle_control(const Json& id, const std::string& name, const Json& request) {
+  if (name == "windows") {
+    answer(id, "ok", to_compact(windows_json()));
+  } else if (name == "tick") {
+    shell_.advance(std::chrono::milliseconds(request.at("ms").get<std::int64_t>()));
+    answer(id, "ok", "null");
+  } else if (name == "drain") {
+    shell_.drain();
+    answer(id, "ok", "null");
+  } else {
+    throw Error("unknown control " + name);
+  }
+}
+
+Json DevHost::windows_json() {
+  Json list = Json::array();
+  for (const auto& label : shell_.window_labels()) {
+    auto w = shell_.window(label);
+    if (!w) continue;
+    std::optional<FakeNativeWindow> native;
+    if (w->handle) native = windows_.window(*w->handle);
+    Json item = Json::object();
+    item["label"] = label;
+    item["address"] = w->options.page;
+    item["visible"] = native ? native->visible : false;
+    item["focused"] = w->focused;
+    item["layer"] = !native ? "normal" : native->above ? "top" : native->below ? "wallpaper" : "normal";
+    item["x"] = w->outer.x / w->scale;
+    item["y"] = w->outer.y / w->scale;
+    item["w"] = w->options.width;
+    item["h"] = w->options.height;
+    list.push_back(std::move(item));
+  }
+  return list;
+}
+
+void DevHost::answer(const Json& id, const std::string& key, const std::string& raw_json) {
+  emit_("{\"id\":" + to_compact(id) + ",\"" + key + "\":" + raw_json + "}");
+}
+
+}  // namespace quova::devhost
