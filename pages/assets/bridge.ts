@@ -234,7 +234,7 @@ export function defaultBridge(win: Window & QuovaWindow = window as Window & Quo
   if (port) return webkitBridge(win, port);
   return httpBridge({
     fetch: win.fetch.bind(win),
-    EventSource: win.EventSource,
+    EventSource: (win as unknown as { EventSource: typeof EventSource }).EventSource,
     address: win.location.href,
     bootstrap: win.__QUOVA__,
   });

@@ -169,7 +169,8 @@ describe("events", () => {
   it.each(eventCases)("%s hands the %s payload itself to the handler until stopped", async (method, name) => {
     const { emit, stopped } = fakeBridge();
     const got: unknown[] = [];
-    const stop = await events[method]((payload: never) => got.push(payload));
+    const subscribe = events[method] as (handler: (payload: unknown) => void) => Promise<() => void>;
+    const stop = await subscribe((payload) => got.push(payload));
     const payload = { noteId: "n1", nested: { a: [1] } };
     emit(name, payload);
     emit(name, null);
