@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { contentHtml, parseContent, plainText, type DocNode } from "../assets/editor/content";
+import { contentHtml, isEmptyDoc, parseContent, plainText, type DocNode } from "../assets/editor/content";
 
 const p = (...content: DocNode[]): DocNode => (content.length ? { type: "paragraph", content } : { type: "paragraph" });
 const t = (text: string, ...marks: string[]): DocNode =>
@@ -49,6 +49,21 @@ describe("plainText", () => {
     ["two paragraphs", doc(p(t("a")), p(t("b"))), "a\nb"],
   ])("of %s", (_name, document, text) => {
     expect(plainText(document)).toBe(text);
+  });
+});
+
+describe("isEmptyDoc", () => {
+  it.each([
+    ["no document", null, true],
+    ["a doc without children", { type: "doc" }, true],
+    ["one empty paragraph", doc(p()), true],
+    ["two empty paragraphs", doc(p(), p()), true],
+    ["a space", doc(p(t(" "))), false],
+    ["a hard break", doc(p({ type: "hardBreak" })), false],
+    ["an empty checklist item", doc(tasks(task(false, p()))), false],
+    ["text after an empty paragraph", doc(p(), p(t("x"))), false],
+  ])("%s is empty: %s", (_name, document, empty) => {
+    expect(isEmptyDoc(document as DocNode | null)).toBe(empty);
   });
 });
 

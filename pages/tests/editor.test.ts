@@ -101,6 +101,18 @@ describe("createNoteEditor", () => {
     expect(JSON.stringify(changes[0][0])).toBe(editor.getJSONText());
   });
 
+  it.each([
+    [JSON.stringify(doc(p(t("fresh")))), "", "fresh", false],
+    ["", "", "", false],
+    ["line one\nline two", "", "line one\nline two", false],
+    [JSON.stringify(doc({ type: "heading", content: [t("H")] })), "H and more", "H and more", true],
+  ])("replaces the document with stored content %j", (content, plain, text, recovered) => {
+    const { editor, changes } = make(doc(p(t("old"))));
+    expect(editor.setContent(content, plain)).toBe(recovered);
+    expect(editor.getPlain()).toBe(text);
+    expect(changes).toEqual([]);
+  });
+
   it("keeps a replaced document out of the undo history", () => {
     const { editor, view } = make(doc(p(t("old"))));
     caretAtEnd(view);
@@ -186,6 +198,19 @@ describe("createNoteEditor", () => {
     expect(items.map((i) => i.attrs!.checked)).toEqual([true, false]);
   });
 
+  it.each([
+    [true, true, 1],
+    [false, false, 0],
+  ])("a click on a box while editable is %s ticks it: %s", (editable, ticked, saves) => {
+    const { editor, changes, host } = make(doc({ type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("a"))] }] }));
+    editor.setEditable(editable);
+    const box = host.querySelector<HTMLInputElement>("input[type=checkbox]")!;
+    box.click();
+    expect(editor.getJSON().content![0].content![0].attrs).toEqual({ checked: ticked });
+    expect(box.checked).toBe(ticked);
+    expect(changes).toHaveLength(saves);
+  });
+
   it("tells empty from written and follows editable", () => {
     const { editor, host } = make(null);
     expect(editor.isEmpty()).toBe(true);
@@ -235,6 +260,13 @@ describe("wet ink", () => {
     expect(numbers).toHaveLength(2);
     expect(numbers[1]).toBe(numbers[0] + 1);
     expect(editor.getJSONText()).toBe(JSON.stringify(doc(p(t("ab")))));
+  });
+
+  it("saves nothing when the ink dries", () => {
+    const { changes, view } = make(null, { inkSoak: true });
+    type(view, "a");
+    vi.advanceTimersByTime(3000);
+    expect(changes).toHaveLength(1);
   });
 
   it("does not undo the drying", () => {

@@ -74,6 +74,12 @@ export function plainText(doc: DocNode | null | undefined): string {
   return out.join("");
 }
 
+/** Whether a document holds nothing: no document, or only empty paragraphs. */
+export function isEmptyDoc(doc: DocNode | null | undefined): boolean {
+  if (!doc) return true;
+  return children(doc).every((node) => node?.type === "paragraph" && children(node).length === 0);
+}
+
 export function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }

@@ -3,7 +3,7 @@
 // read would otherwise come up empty, and the first keystroke would save that
 // emptiness over the user's writing.
 import { Editor, type JSONContent } from "@tiptap/core";
-import { docFromLines, parseContent, plainText, type DocNode } from "./content";
+import { docFromLines, isEmptyDoc, parseContent, plainText, type DocNode } from "./content";
 import { noteExtensions, noteSchema } from "./extensions";
 
 export interface LoadedContent {
@@ -56,6 +56,8 @@ export interface NoteEditor {
   getPlain(): string;
   /** Replaces the whole document without reporting a change. */
   setDoc(doc: DocNode | null): void;
+  /** Replaces the document with stored content, checked as on load; tells whether it had to be recovered. */
+  setContent(content: string, plain?: string | null): boolean;
   setEditable(editable: boolean): void;
   isEditable(): boolean;
   focusEnd(): void;
@@ -86,7 +88,7 @@ export function createNoteEditor(host: HTMLElement, doc: DocNode | null, options
     },
   });
 
-  return {
+  const api: NoteEditor = {
     tiptap: editor,
     getJSON: () => editor.getJSON() as DocNode,
     getJSONText: () => JSON.stringify(editor.getJSON()),
@@ -104,16 +106,22 @@ export function createNoteEditor(host: HTMLElement, doc: DocNode | null, options
         silent = false;
       }
     },
+    setContent(content, plain) {
+      const loaded = loadContent(content, plain);
+      api.setDoc(loaded.doc);
+      return loaded.recovered;
+    },
     setEditable: (editable) => editor.setEditable(editable, false),
     isEditable: () => editor.isEditable,
     focusEnd: () => {
       editor.commands.focus("end");
     },
     hasFocus: () => editor.isFocused,
-    isEmpty: () => editor.isEmpty,
+    isEmpty: () => isEmptyDoc(editor.getJSON() as DocNode),
     toggleChecklist: () => {
       editor.chain().focus().toggleTaskList().run();
     },
     destroy: () => editor.destroy(),
   };
+  return api;
 }
