@@ -55,6 +55,11 @@ std::optional<WindowRecord> WindowTable::find(std::string_view label) {
   return it->second;
 }
 
+void WindowTable::preset_position(std::string_view label, std::uint64_t id, PhysicalPoint position) {
+  std::lock_guard lock(mutex_);
+  if (WindowRecord* record = current(label, id); record && !record->placed) record->position = position;
+}
+
 bool WindowTable::set_position(std::string_view label, std::uint64_t id, PhysicalPoint position) {
   std::lock_guard lock(mutex_);
   WindowRecord* record = current(label, id);

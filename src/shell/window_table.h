@@ -41,6 +41,8 @@ class WindowTable {
   std::vector<std::string> labels();  // in the order they were opened
   std::optional<WindowRecord> find(std::string_view label);
 
+  // The position asked for at creation, answered until the window is first placed.
+  void preset_position(std::string_view label, std::uint64_t id, PhysicalPoint position);
   // Records the window's outer position; true when it really moved: a change
   // from an earlier position (the first placement is no move).
   bool set_position(std::string_view label, std::uint64_t id, PhysicalPoint position);

@@ -39,7 +39,9 @@ TEST(WindowTable, NewsOfAClosedWindowDoesNotTouchItsSuccessor) {
 TEST(WindowTable, OnlyARealChangeOfPositionIsAMove) {
   WindowTable table;
   auto id = *table.add("board-1");
-  EXPECT_FALSE(table.set_position("board-1", id, {10, 20}));  // first placement
+  table.preset_position("board-1", id, {5, 5});
+  EXPECT_EQ(table.find("board-1")->position, (PhysicalPoint{5, 5}));
+  EXPECT_FALSE(table.set_position("board-1", id, {10, 20}));  // first placement, wherever it lands
   EXPECT_FALSE(table.set_position("board-1", id, {10, 20}));  // a resize in place
   EXPECT_TRUE(table.set_position("board-1", id, {11, 20}));
   EXPECT_FALSE(table.set_position("board-1", id, {11, 20}));

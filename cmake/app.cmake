@@ -1,0 +1,87 @@
+# The desktop app: the pages built and embedded compressed, the GTK shell, the
+# Linux platform and the process entry, linked into quova-notes. Included by the
+# root CMakeLists when QUOVA_APP is ON.
+
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+
+# --- the page embedder, a build tool
+add_executable(quova_embed_pages ${CMAKE_SOURCE_DIR}/src/shell/gtk/tools/embed_pages.cpp
+                                 ${CMAKE_SOURCE_DIR}/src/shell/page_serving.cpp)
+target_include_directories(quova_embed_pages PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quova_embed_pages PRIVATE PkgConfig::ZSTD)
+
+# quova_embed_page_table(<target> <pages dir> <files or stamps the pages come from>...)
+# makes the static library <target>: the compressed files of <pages dir> and the
+# table that finds them (embedded_pages()). A missing folder gives an empty table.
+function(quova_embed_page_table target pages_dir)
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
+  set(blob ${CMAKE_CURRENT_BINARY_DIR}/${target}_blob.bin)
+  add_custom_command(
+    OUTPUT ${table} ${blob}
+    COMMAND quova_embed_pages ${pages_dir} ${table} ${blob}
+    DEPENDS quova_embed_pages ${ARGN}
+    COMMENT "Embedding the pages of ${pages_dir}")
+  add_library(${target} STATIC ${table} ${CMAKE_SOURCE_DIR}/src/shell/gtk/page_store.cpp)
+  set_source_files_properties(${table} PROPERTIES OBJECT_DEPENDS ${blob})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC quova_core PkgConfig::ZSTD)
+endfunction()
+
+# --- the pages: built with npm into pages/dist, then embedded
+set(QUOVA_PAGES_DIR ${CMAKE_SOURCE_DIR}/pages)
+if(EXISTS ${QUOVA_PAGES_DIR}/package.json)
+  find_program(NPM_EXECUTABLE npm REQUIRED)
+  file(GLOB_RECURSE quova_page_sources CONFIGURE_DEPENDS
+       ${QUOVA_PAGES_DIR}/assets/* ${QUOVA_PAGES_DIR}/fonts/* ${QUOVA_PAGES_DIR}/public/*
+       ${QUOVA_PAGES_DIR}/src/*)
+  file(GLOB quova_page_tops CONFIGURE_DEPENDS ${QUOVA_PAGES_DIR}/*.html ${QUOVA_PAGES_DIR}/*.json
+       ${QUOVA_PAGES_DIR}/*.ts ${QUOVA_PAGES_DIR}/*.mjs ${QUOVA_PAGES_DIR}/*.js)
+  set(pages_stamp ${CMAKE_CURRENT_BINARY_DIR}/pages_built.stamp)
+  add_custom_command(
+    OUTPUT ${pages_stamp}
+    COMMAND sh -c "[ -d node_modules ] || '${NPM_EXECUTABLE}' ci --no-audit --no-fund"
+    COMMAND ${NPM_EXECUTABLE} run build
+    COMMAND ${CMAKE_COMMAND} -E touch ${pages_stamp}
+    WORKING_DIRECTORY ${QUOVA_PAGES_DIR}
+    DEPENDS ${quova_page_sources} ${quova_page_tops}
+    COMMENT "Building the pages"
+    USES_TERMINAL)
+  quova_embed_page_table(quova_pages ${QUOVA_PAGES_DIR}/dist ${pages_stamp})
+else()
+  quova_embed_page_table(quova_pages ${CMAKE_CURRENT_BINARY_DIR}/no-pages)
+endif()
+
+# --- the GTK shell (every file of src/shell/gtk; its tools are built above)
+file(GLOB quova_gtk_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+list(FILTER quova_gtk_sources EXCLUDE REGEX "/page_store\\.cpp$")
+add_library(quova_gtk_shell STATIC ${quova_gtk_sources})
+target_include_directories(quova_gtk_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::X11
+                                             PkgConfig::ZSTD Threads::Threads)
+
+# --- the Linux platform
+file(GLOB quova_linux_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)
+add_library(quova_linux_platform STATIC ${quova_linux_sources})
+target_include_directories(quova_linux_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quova_linux_platform PUBLIC quova_core PkgConfig::GTK3 PkgConfig::X11)
+pkg_check_modules(XRANDR IMPORTED_TARGET xrandr)
+if(XRANDR_FOUND)
+  target_link_libraries(quova_linux_platform PUBLIC PkgConfig::XRANDR)
+endif()
+
+# --- the app
+add_executable(quova-notes ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+target_link_libraries(quova-notes PRIVATE quova_gtk_shell quova_linux_platform quova_pages quova_core)
+set_target_properties(quova-notes PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# --- checks under a real X server, and the window memory benchmark
+if(QUOVA_TESTS)
+  enable_testing()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME gui.smoke
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/smoke.py $<TARGET_FILE:quova-notes>)
+  set_tests_properties(gui.smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,232 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include "core/error.h"
+#include "shell/autostart.h"
+#include "shell/desktop_paths.h"
+#include "shell/gtk/gtk_shell_impl.h"
+#include "shell/invoke_key.h"
+
+namespace quova {
+
+namespace {
+
+std::size_t worker_count() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 2, 4);
+}
+
+// Mesa keeps its shader cache under ~/.cache unless told otherwise; the
+// program's files belong in its own folder. A value the user set is kept.
+void prepare_environment(const std::filesystem::path& data_dir) {
+  const auto mesa = data_dir / "cache" / "mesa";
+  std::error_code ec;
+  std::filesystem::create_directories(mesa, ec);  // Mesa makes only the last folder
+  ::setenv("MESA_SHADER_CACHE_DIR", mesa.c_str(), 0);
+}
+
+}  // namespace
+
+GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
+    : main_thread_(std::this_thread::get_id()),
+      options_(options),
+      channel_(new_invoke_key()),
+      pool_(worker_count()),
+      timers_(pool_) {
+  const auto data_dir = app_data_dir();
+  prepare_environment(data_dir);
+  // Other threads ask X about windows and the pointer through their own connections.
+  XInitThreads();
+  // Layers, desktops and key grabs need X11; on Wayland this runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    throw Error(std::string("cannot open the X display") + (display ? std::string(" ") + display : ""));
+  }
+  impl_ = std::make_unique<Impl>();
+  impl_->context = make_web_context(impl_->pages, data_dir);
+  impl_->settings = make_web_settings(options_.accelerated_compositing);
+  impl_->keys = std::make_unique<GlobalKeys>();
+  add_shell_functions();
+}
+
+GtkShell::~GtkShell() = default;
+
+void GtkShell::run(std::function<void()> setup) {
+  post_main([this, setup = std::move(setup)] {
+    try {
+      setup();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "error while starting Quova Notes: %s\n", error_text(e).c_str());
+      exit(101);
+    } catch (...) {
+      std::fprintf(stderr, "error while starting Quova Notes\n");
+      exit(101);
+    }
+  });
+  // Closing the last window does not end the program: only exit() does.
+  for (;;) gtk_main();
+}
+
+void GtkShell::exit(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Worker and timer threads may be mid-task: end without running destructors under them.
+  ::_exit(code);
+}
+
+// --- threads and time
+
+void GtkShell::post_main(std::function<void()> task) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(queue_mutex_);
+    main_queue_.push_back(std::move(task));
+    schedule = !std::exchange(queue_scheduled_, true);
+  }
+  if (schedule) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkShell*>(self)->run_main_queue();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
+}
+
+// One idle source runs the whole queue, so tasks keep the order they were posted in.
+void GtkShell::run_main_queue() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(queue_mutex_);
+      if (main_queue_.empty()) {
+        queue_scheduled_ = false;
+        return;
+      }
+      task = std::move(main_queue_.front());
+      main_queue_.pop_front();
+    }
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quova-notes: a main-thread task failed: %s\n", error_text(e).c_str());
+    } catch (...) {
+      std::fprintf(stderr, "quova-notes: a main-thread task failed\n");
+    }
+  }
+}
+
+void GtkShell::run_on_main(const std::function<void()>& task) {
+  if (on_main_thread()) return task();
+  std::promise<void> done;
+  post_main([&] {
+    try {
+      task();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  done.get_future().get();
+}
+
+void GtkShell::run_async(std::function<void()> task) { pool_.submit(std::move(task)); }
+
+void GtkShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  timers_.after(delay, std::move(task));
+}
+
+// --- pages
+
+void GtkShell::set_invoke_handler(InvokeHandler handler) { channel_.set_handler(std::move(handler)); }
+
+void GtkShell::announce(std::string_view event, const std::string& payload, std::optional<std::string> target) {
+  if (!g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) return;
+  post_main([this, event = std::string(event), payload, target = std::move(target)] {
+    for (Host* host : impl_->views) {
+      if (target && host->label != *target) continue;
+      GVariantDict args;
+      g_variant_dict_init(&args, nullptr);
+      g_variant_dict_insert(&args, "name", "s", event.c_str());
+      g_variant_dict_insert(&args, "payload", "s", payload.c_str());
+      webkit_web_view_call_async_javascript_function(
+          host->view, "if (window.__quovaEvent) window.__quovaEvent(name, payload);", -1,
+          g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void GtkShell::set_window_event_handler(WindowEventHandler handler) {
+  std::lock_guard lock(handler_mutex_);
+  window_event_handler_ = std::move(handler);
+}
+
+void GtkShell::fire_window_event(const std::string& label, const WindowEvent& event) {
+  WindowEventHandler handler;
+  {
+    std::lock_guard lock(handler_mutex_);
+    handler = window_event_handler_;
+  }
+  if (!handler) return;
+  try {
+    handler(label, event);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quova-notes: a window event handler failed: %s\n", error_text(e).c_str());
+  }
+}
+
+// --- the rest of the desktop
+
+std::filesystem::path GtkShell::app_data_dir() { return app_data_dir_from(process_env()); }
+
+void GtkShell::build_tray(TrayIcon icon) {
+  run_on_main([&] {
+    auto tray = std::make_unique<Tray>(icon.png, icon.tooltip, icon.menu, icon.on_menu_event);
+    impl_->trays[icon.id] = std::move(tray);
+  });
+}
+
+bool GtkShell::has_tray(std::string_view id) {
+  bool found = false;
+  run_on_main([&] { found = impl_->trays.find(id) != impl_->trays.end(); });
+  return found;
+}
+
+void GtkShell::set_tray_menu(std::string_view id, const Json& menu) {
+  run_on_main([&] {
+    if (auto it = impl_->trays.find(id); it != impl_->trays.end()) it->second->set_menu(menu);
+  });
+}
+
+void GtkShell::clear_shortcuts() {
+  run_on_main([&] { impl_->keys->clear(); });
+}
+
+void GtkShell::register_shortcut(const std::string& chord, std::function<void()> on_press) {
+  run_on_main([&] { impl_->keys->add(chord, on_press); });
+}
+
+namespace {
+std::filesystem::path own_executable() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw Error("finding the program file: " + ec.message());
+  return path;
+}
+}  // namespace
+
+void GtkShell::set_launch_at_login(bool enabled) {
+  set_autostart(autostart_dir_from(process_env()), own_executable(), enabled);
+}
+
+bool GtkShell::launch_at_login() { return autostart_enabled(autostart_dir_from(process_env())); }
+
+}  // namespace quova

@@ -1,0 +1,53 @@
+#pragma once
+// The main-thread side of GtkShell: its windows, the shared web context and
+// the parts built on GTK. Included by the shell's own sources only.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "shell/gtk/embedded_pages.h"
+#include "shell/gtk/global_keys.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/tray.h"
+
+namespace quova {
+
+struct GtkShell::Host {
+  GtkShell* shell = nullptr;
+  std::string label;
+  std::uint64_t id = 0;
+  WindowOptions options;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GdkEvent* last_press = nullptr;  // the view's last mouse button press: what a window move starts from
+};
+
+struct GtkShell::Impl {
+  WebKitWebContext* context = nullptr;
+  WebKitSettings* settings = nullptr;
+  PageStore pages{embedded_pages()};
+  std::map<std::uint64_t, Host*> hosts;  // by window id
+  std::vector<Host*> views;              // live views, oldest first: the first is every new view's relative
+  bool reload_scheduled = false;
+  std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
+  std::unique_ptr<GlobalKeys> keys;
+};
+
+// The web context every view shares: its folders, the page scheme and its rules.
+WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem::path& data_dir);
+WebKitSettings* make_web_settings(bool accelerated_compositing);
+// A window's web view, bound to its page channel and the navigation rules.
+WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl);
+// Serves a quova://app/ request from the embedded pages.
+void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
+
+// Pops a page-described menu up at the pointer; `done` gets the chosen item's
+// id as JSON text, or "null". Throws Error for a bad description.
+void popup_page_menu(GtkShell::Host& host, const Json& description, std::function<void(std::string)> done);
+
+}  // namespace quova

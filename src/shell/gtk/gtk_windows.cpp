@@ -1,0 +1,285 @@
+// GtkShell's windows: one GtkWindow with one web view per label, created and
+// changed on the main thread, with the shared record kept current from their
+// signals.
+
+#include <cstdio>
+
+#include <gdk/gdkx.h>
+
+#include "core/error.h"
+#include "shell/gtk/gtk_shell_impl.h"
+
+namespace quova {
+
+namespace {
+
+using Host = GtkShell::Host;
+
+GdkRGBA to_gdk(const Rgba& c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+void record_place(Host& host) {
+  GtkWindow* window = GTK_WINDOW(host.window);
+  int x = 0, y = 0;
+  gtk_window_get_position(window, &x, &y);
+  const double scale = gtk_widget_get_scale_factor(host.window);
+  WindowTable& table = host.shell->table();
+  table.set_scale(host.label, host.id, scale);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(host.window)) {
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window);
+    const char* model = monitor ? gdk_monitor_get_model(monitor) : nullptr;
+    table.set_monitor(host.label, host.id, model ? std::optional<std::string>(model) : std::nullopt);
+  }
+  const PhysicalPoint position{x * scale, y * scale};
+  if (table.set_position(host.label, host.id, position))
+    host.shell->fire_window_event(host.label, WindowEvent{WindowEventKind::Moved, position});
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  record_place(*static_cast<Host*>(data));
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  host.shell->table().set_focused(host.label, host.id, true);
+  host.shell->fire_window_event(host.label, WindowEvent{WindowEventKind::Focused, {}});
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  host.shell->table().set_focused(host.label, host.id, false);
+  host.shell->fire_window_event(host.label, WindowEvent{WindowEventKind::Unfocused, {}});
+  return FALSE;
+}
+
+void on_scale_changed(GObject*, GParamSpec*, gpointer data) { record_place(*static_cast<Host*>(data)); }
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  host->shell->host_destroyed(host);
+}
+
+// Screens without a compositor cannot show see-through windows: those stay opaque.
+void apply_look(Host& host) {
+  const WindowOptions& o = host.options;
+  GdkScreen* screen = gtk_widget_get_screen(host.window);
+  const bool see_through = o.transparent && gdk_screen_is_composited(screen);
+  if (see_through) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(host.window, visual);
+    gtk_widget_set_app_paintable(host.window, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(host.view, &clear);
+  } else if (o.background) {
+    Rgba opaque = *o.background;
+    opaque.a = 255;
+    const GdkRGBA colour = to_gdk(opaque);
+    webkit_web_view_set_background_color(host.view, &colour);
+  }
+}
+
+void apply_size(Host& host, double width, double height) {
+  const int w = std::max(1, static_cast<int>(width + 0.5));
+  const int h = std::max(1, static_cast<int>(height + 0.5));
+  if (!host.options.resizable) gtk_widget_set_size_request(GTK_WIDGET(host.view), w, h);
+  gtk_window_set_default_size(GTK_WINDOW(host.window), w, h);
+  gtk_window_resize(GTK_WINDOW(host.window), w, h);
+}
+
+void present(Host& host) {
+  guint32 time = host.last_press ? gdk_event_get_time(host.last_press) : GDK_CURRENT_TIME;
+  gtk_widget_show(host.window);
+  gtk_window_present_with_time(GTK_WINDOW(host.window), time);
+  gtk_widget_grab_focus(GTK_WIDGET(host.view));
+}
+
+}  // namespace
+
+void GtkShell::create_window(const WindowOptions& options) {
+  auto id = table_.add(options.label);
+  if (!id) throw Error("a window labelled `" + options.label + "` already exists");
+  table_.preset_position(options.label, *id, {options.x, options.y});
+  if (on_main_thread()) {
+    create_now(options, *id);
+  } else {
+    post_main([this, options, id = *id] { create_now(options, id); });
+  }
+}
+
+void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
+  if (!table_.is_current(options.label, id)) return;  // closed before it was made
+  auto* host = new Host{this, options.label, id, options};
+  host->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(host->window);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_role(window, options.label.c_str());
+  gtk_window_set_decorated(window, options.decorations);
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+  gtk_window_set_focus_on_map(window, options.focused);
+  host->view = make_web_view(*host, *impl_);
+  apply_look(*host);
+  gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
+  gtk_widget_show(GTK_WIDGET(host->view));
+  apply_size(*host, options.width, options.height);
+  gtk_window_move(window, static_cast<int>(options.x), static_cast<int>(options.y));
+
+  g_signal_connect(host->window, "configure-event", G_CALLBACK(on_configure), host);
+  g_signal_connect(host->window, "focus-in-event", G_CALLBACK(on_focus_in), host);
+  g_signal_connect(host->window, "focus-out-event", G_CALLBACK(on_focus_out), host);
+  g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), host);
+  g_signal_connect(host->window, "destroy", G_CALLBACK(on_destroy), host);
+
+  impl_->hosts[id] = host;
+  impl_->views.push_back(host);
+
+  gtk_widget_realize(host->window);
+  const double scale = gtk_widget_get_scale_factor(host->window);
+  table_.set_scale(host->label, id, scale);
+  table_.preset_position(host->label, id, {options.x * scale, options.y * scale});
+  if (GdkWindow* gdk_window = gtk_widget_get_window(host->window); gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+    table_.set_handle(host->label, id, static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk_window)));
+
+  webkit_web_view_load_uri(host->view, ("quova://app/" + options.page).c_str());
+  if (options.focus_web_view) gtk_widget_grab_focus(GTK_WIDGET(host->view));
+  if (options.visible) gtk_widget_show(host->window);
+}
+
+void GtkShell::host_destroyed(Host* host) {
+  const bool was_current = table_.remove(host->label, host->id);
+  // A label already opened again names the new window: the old one's end is no news.
+  const bool announce_end = was_current || !table_.has(host->label);
+  impl_->hosts.erase(host->id);
+  std::erase(impl_->views, host);
+  if (host->content) g_signal_handlers_disconnect_by_data(host->content, host);
+  if (host->view) g_signal_handlers_disconnect_by_data(host->view, host);
+  if (host->last_press) gdk_event_free(host->last_press);
+  const std::string label = host->label;
+  delete host;
+  if (announce_end) fire_window_event(label, WindowEvent{WindowEventKind::Destroyed, {}});
+}
+
+void GtkShell::reload_all_views() {
+  if (impl_->reload_scheduled) return;
+  impl_->reload_scheduled = true;
+  // Every view shared the process that died: each reports it, one reload pass serves them all.
+  post_main([this] {
+    impl_->reload_scheduled = false;
+    for (Host* host : impl_->views) webkit_web_view_reload(host->view);
+  });
+}
+
+GtkShell::Host* GtkShell::host_of(std::string_view label) {
+  auto record = table_.find(label);
+  if (!record) return nullptr;
+  auto it = impl_->hosts.find(record->id);
+  return it == impl_->hosts.end() ? nullptr : it->second;
+}
+
+// On the main thread a window that exists is changed at once, so the change
+// keeps its place among direct calls on the native window; otherwise (another
+// thread, or a window whose creation is still queued) it is posted.
+void GtkShell::on_host(std::string_view label, std::function<void(Host&)> action) {
+  if (on_main_thread()) {
+    if (Host* host = host_of(label)) return action(*host);
+  }
+  post_main([this, label = std::string(label), action = std::move(action)] {
+    if (Host* host = host_of(label)) action(*host);
+  });
+}
+
+bool GtkShell::has_window(std::string_view label) { return table_.has(label); }
+
+std::vector<std::string> GtkShell::window_labels() { return table_.labels(); }
+
+void GtkShell::close_window(std::string_view label) {
+  auto id = table_.forget(label);
+  if (!id) return;
+  auto destroy = [this, id = *id] {
+    if (auto it = impl_->hosts.find(id); it != impl_->hosts.end()) gtk_widget_destroy(it->second->window);
+  };
+  if (on_main_thread() && impl_->hosts.count(*id)) return destroy();
+  post_main(destroy);
+}
+
+void GtkShell::show_window(std::string_view label) {
+  on_host(label, [](Host& host) {
+    gtk_widget_show(host.window);
+    gtk_window_deiconify(GTK_WINDOW(host.window));
+  });
+}
+
+void GtkShell::focus_window(std::string_view label) {
+  on_host(label, [](Host& host) { present(host); });
+}
+
+std::optional<PhysicalPoint> GtkShell::outer_position(std::string_view label) {
+  auto record = table_.find(label);
+  if (!record) return std::nullopt;
+  return record->position;
+}
+
+std::optional<double> GtkShell::scale_factor(std::string_view label) {
+  auto record = table_.find(label);
+  if (!record) return std::nullopt;
+  return record->scale;
+}
+
+bool GtkShell::is_focused(std::string_view label) {
+  auto record = table_.find(label);
+  return record && record->focused;
+}
+
+void GtkShell::set_inner_size(std::string_view label, double width, double height) {
+  on_host(label, [width, height](Host& host) { apply_size(host, width, height); });
+}
+
+void GtkShell::move_window(std::string_view label, double x, double y) {
+  on_host(label, [x, y](Host& host) {
+    gtk_window_move(GTK_WINDOW(host.window), static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+  });
+}
+
+std::optional<std::uint64_t> GtkShell::native_handle(std::string_view label) {
+  auto record = table_.find(label);
+  if (!record) return std::nullopt;
+  return record->handle;
+}
+
+std::optional<std::string> GtkShell::monitor_name(std::string_view label) {
+  auto record = table_.find(label);
+  if (!record) return std::nullopt;
+  return record->monitor;
+}
+
+// --- the shell's own page functions
+
+void GtkShell::add_shell_functions() {
+  auto on_caller = [this](const std::string& caller, Responder respond, std::function<void(Host&)> action) {
+    // Page calls arrive on the main thread; the caller's window may be gone since.
+    if (Host* host = host_of(caller)) action(*host);
+    respond(Reply::result("null"));
+  };
+  channel_.add_shell_function("shell:start_move", [on_caller](const std::string& caller, const Json&,
+                                                               Responder respond) {
+    on_caller(caller, std::move(respond), [](Host& host) {
+      GdkEvent* press = host.last_press;
+      if (!press || press->type != GDK_BUTTON_PRESS) return;
+      gtk_window_begin_move_drag(GTK_WINDOW(host.window), static_cast<gint>(press->button.button),
+                                 static_cast<gint>(press->button.x_root), static_cast<gint>(press->button.y_root),
+                                 press->button.time);
+    });
+  });
+  channel_.add_shell_function("shell:focus", [on_caller](const std::string& caller, const Json&, Responder respond) {
+    on_caller(caller, std::move(respond), [](Host& host) { present(host); });
+  });
+  channel_.add_shell_function("shell:popup_menu", [this](const std::string& caller, const Json& args,
+                                                         Responder respond) {
+    Host* host = host_of(caller);
+    if (!host) return respond(Reply::result("null"));
+    popup_page_menu(*host, args, [respond](std::string chosen) { respond(Reply::result(std::move(chosen))); });
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,127 @@
+// Native menus from page descriptions: the page's pop-up menus and the tray's.
+
+#include <memory>
+
+#include "core/error.h"
+#include "shell/gtk/gtk_shell_impl.h"
+
+namespace quova {
+
+namespace {
+
+struct Choice {
+  std::function<void(const Json&)> chosen;
+};
+
+GtkWidget* item_content(const MenuItemSpec& spec) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  if (spec.icon) {
+    GBytes* bytes = g_bytes_new(spec.icon->rgba.data(), spec.icon->rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, spec.icon->width,
+                                                  spec.icon->height, spec.icon->width * 4);
+    gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(pixbuf), FALSE, FALSE, 0);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
+  GtkWidget* text = gtk_label_new(spec.text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(text), 0);
+  gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+  if (!spec.accelerator.empty()) {
+    GtkWidget* keys = gtk_label_new(spec.accelerator.c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
+    gtk_style_context_add_class(gtk_widget_get_style_context(keys), "dim-label");
+    gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
+  }
+  return box;
+}
+
+GtkWidget* build_item(const MenuItemSpec& spec, const std::shared_ptr<Choice>& choice);
+
+GtkWidget* build_menu(const std::vector<MenuItemSpec>& items, const std::shared_ptr<Choice>& choice) {
+  GtkWidget* menu = gtk_menu_new();
+  for (const auto& spec : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(spec, choice));
+  return menu;
+}
+
+GtkWidget* build_item(const MenuItemSpec& spec, const std::shared_ptr<Choice>& choice) {
+  using Kind = MenuItemSpec::Kind;
+  if (spec.kind == Kind::Separator) {
+    GtkWidget* separator = gtk_separator_menu_item_new();
+    gtk_widget_show(separator);
+    return separator;
+  }
+  GtkWidget* item = spec.kind == Kind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+  if (spec.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
+  gtk_container_add(GTK_CONTAINER(item), item_content(spec));
+  gtk_widget_set_sensitive(item, spec.enabled);
+  if (spec.kind == Kind::Submenu) {
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), build_menu(spec.items, choice));
+  } else {
+    struct Activation {
+      std::shared_ptr<Choice> choice;
+      Json id;
+    };
+    auto* activation = new Activation{choice, spec.id};
+    g_signal_connect_data(
+        item, "activate",
+        G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+          auto* a = static_cast<Activation*>(data);
+          a->choice->chosen(a->id);
+        }),
+        activation, [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
+  }
+  gtk_widget_show_all(item);
+  return item;
+}
+
+// One pop-up in flight: its menu, and the answer once it closes. GTK closes a
+// menu before it activates the chosen item, so the answer waits one idle turn.
+struct OpenPopup {
+  GtkWidget* menu = nullptr;
+  std::function<void(std::string)> done;
+  std::string chosen = "null";
+  bool closing = false;
+};
+
+void finish_popup(OpenPopup* popup) {
+  popup->done(popup->chosen);
+  gtk_widget_destroy(popup->menu);
+  g_object_unref(popup->menu);
+  delete popup;
+}
+
+void on_popup_closed(GtkMenuShell*, gpointer data) {
+  auto* popup = static_cast<OpenPopup*>(data);
+  if (std::exchange(popup->closing, true)) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        finish_popup(static_cast<OpenPopup*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      popup, nullptr);
+}
+
+}  // namespace
+
+GtkWidget* build_native_menu(const std::vector<MenuItemSpec>& items, std::function<void(const Json& id)> chosen) {
+  auto choice = std::make_shared<Choice>(Choice{std::move(chosen)});
+  GtkWidget* menu = build_menu(items, choice);
+  g_object_ref_sink(menu);
+  return menu;
+}
+
+void popup_page_menu(GtkShell::Host& host, const Json& description, std::function<void(std::string)> done) {
+  auto items = read_menu(description);
+  auto* popup = new OpenPopup{nullptr, std::move(done)};
+  popup->menu = build_native_menu(items, [popup](const Json& id) {
+    popup->chosen = id.dump(-1, ' ', false, Json::error_handler_t::replace);
+  });
+  gtk_menu_attach_to_widget(GTK_MENU(popup->menu), host.window, nullptr);
+  g_signal_connect(popup->menu, "deactivate", G_CALLBACK(on_popup_closed), popup);
+  gtk_menu_popup_at_pointer(GTK_MENU(popup->menu), host.last_press);
+  // No pointer grab, no menu: answer at once rather than leave the page waiting.
+  if (!gtk_widget_get_visible(popup->menu)) on_popup_closed(nullptr, popup);
+}
+
+}  // namespace quova
