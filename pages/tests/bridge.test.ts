@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { httpBridge, labelFromAddress, readAnswer, webkitBridge } from "../assets/bridge";
+import { httpBridge, labelFromAddress, readAnswer, setBridge, shell, webkitBridge } from "../assets/bridge";
 
 describe("readAnswer", () => {
   it.each([
@@ -208,5 +208,31 @@ describe("httpBridge", () => {
     stopSecond();
     expect(source.closed).toBe(true);
     expect(got).toEqual([{ id: "n1" }, { label: "note-n1" }]);
+  });
+});
+
+describe("shell functions", () => {
+  it.each([
+    ["startMove", () => shell.startMove(), "shell:start_move", {}],
+    ["focus", () => shell.focus(), "shell:focus", {}],
+    [
+      "popupMenu",
+      () => shell.popupMenu([{ id: "a", text: "Open" }, { separator: true }, { text: "More", items: [{ id: "b", text: "B", checked: true }] }]),
+      "shell:popup_menu",
+      { items: [{ id: "a", text: "Open" }, { separator: true }, { text: "More", items: [{ id: "b", text: "B", checked: true }] }] },
+    ],
+  ])("%s goes through the same channel under its reserved name", async (_name, run, cmd, args) => {
+    const sent: unknown[] = [];
+    setBridge({
+      invoke: async (c, a) => {
+        sent.push({ cmd: c, args: a });
+        return c === "shell:popup_menu" ? "b" : null;
+      },
+      listen: async () => () => {},
+    });
+    const result = await run();
+    setBridge(null);
+    expect(sent).toEqual([{ cmd, args }]);
+    expect(result).toBe(cmd === "shell:popup_menu" ? "b" : null);
   });
 });
