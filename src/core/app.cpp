@@ -4,11 +4,13 @@
 
 #include "core/error.h"
 #include "notes/layers.h"
+#include "notes/window_margins.h"
 
 namespace quova {
 
 App::App(Shell& shell, Platform platform)
-    : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()) {}
+    : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()),
+      margins_(std::make_unique<WindowMargins>()) {}
 
 App::~App() = default;
 

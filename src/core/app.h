@@ -10,7 +10,8 @@
 
 namespace quova {
 
-class Layers;  // notes/layers.h: the process-wide window layer registry
+class Layers;         // notes/layers.h: the process-wide window layer registry
+class WindowMargins;  // notes/window_margins.h: the margin each note window was made with
 
 class App {
  public:
@@ -22,6 +23,7 @@ class App {
   Shell& shell() { return shell_; }
   Platform& platform() { return platform_; }
   Layers& layers() { return *layers_; }
+  WindowMargins& margins() { return *margins_; }
 
   // The Core exists from set-up on; before that, core() throws.
   Core& core();
@@ -32,6 +34,7 @@ class App {
   Shell& shell_;
   Platform platform_;
   std::unique_ptr<Layers> layers_;
+  std::unique_ptr<WindowMargins> margins_;
   std::shared_ptr<Core> core_;
 };
 
