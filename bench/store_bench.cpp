@@ -3,7 +3,6 @@
 //   build/bench/store_bench
 
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,8 +19,9 @@ namespace {
 
 constexpr int kNotes = 10'000;
 
-const char* const kWords[] = {"milk", "call", "dentist", "meeting", "ideas", "groceries", "tax", "birthday",
-                              "project", "plumber", "books", "garden", "invoice", "flight", "recipe", "gym"};
+const char* const kWords[] = {"milk",    "call",     "dentist", "meeting", "ideas", "groceries",
+                              "tax",     "birthday", "project", "plumber", "books", "garden",
+                              "invoice", "flight",   "recipe",  "gym"};
 
 Note bench_note(int i) {
   Note n;
@@ -106,11 +106,12 @@ void BM_SearchNotes(benchmark::State& state, std::string pattern) {
   std::size_t found = 0;
   for (auto _ : state) {
     auto notes = core.with_db([&](Connection& conn) {
-      Statement stmt = prepare_checked(
-          conn,
-          select_sql(kNoteColumns, "FROM notes WHERE deleted_at IS NULL AND plain LIKE ?1 ESCAPE '\\' "
-                                   "ORDER BY updated_at DESC LIMIT 200"),
-          1);
+      Statement stmt =
+          prepare_checked(conn,
+                          select_sql(kNoteColumns,
+                                     "FROM notes WHERE deleted_at IS NULL AND plain LIKE ?1 ESCAPE '\\' "
+                                     "ORDER BY updated_at DESC LIMIT 200"),
+                          1);
       stmt.bind(1, pattern);
       std::vector<Note> out;
       while (stmt.step()) out.push_back(note_from_row(stmt));

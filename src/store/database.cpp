@@ -8,8 +8,8 @@ namespace quova {
 
 namespace {
 
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                           SQLITE_OPEN_EXRESCODE;
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                           SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
 constexpr int kBusyTimeoutMs = 5000;
 
 SqliteError error_of(sqlite3* handle, int code) {
@@ -34,8 +34,8 @@ void roll_back_open_transaction(Connection& conn) {
 }
 
 void run_step(Connection& conn, std::int64_t step) {
-  const std::string batch = "BEGIN; " + std::string(migration_step(step)) + "; PRAGMA user_version = " +
-                            std::to_string(step) + "; COMMIT;";
+  const std::string batch = "BEGIN; " + std::string(migration_step(step)) +
+                            "; PRAGMA user_version = " + std::to_string(step) + "; COMMIT;";
   try {
     conn.execute_batch(batch);
   } catch (const std::exception& e) {

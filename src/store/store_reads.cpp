@@ -24,9 +24,12 @@ std::vector<Record> all_rows(Statement& stmt, Map map) {
 
 std::string_view note_filter_clause(NoteFilter filter) {
   switch (filter) {
-    case NoteFilter::Live: return "WHERE deleted_at IS NULL ORDER BY created_at";
-    case NoteFilter::Trash: return "WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC";
-    case NoteFilter::All: return "ORDER BY created_at";
+    case NoteFilter::Live:
+      return "WHERE deleted_at IS NULL ORDER BY created_at";
+    case NoteFilter::Trash:
+      return "WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC";
+    case NoteFilter::All:
+      return "ORDER BY created_at";
   }
   throw Error("unknown note filter");
 }
@@ -73,8 +76,9 @@ std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
   return core.with_db([&](Connection& conn) {
     Statement stmt = prepare_checked(
         conn,
-        select_sql(kNoteColumns,
-                   "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
+        select_sql(
+            kNoteColumns,
+            "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
         1);
     stmt.bind(1, board_id);
     return all_rows<Note>(stmt, note_from_row);
@@ -83,7 +87,8 @@ std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
 
 std::vector<Board> query_boards(Core& core) {
   return core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards ORDER BY sort, created_at"), 0);
+    Statement stmt =
+        prepare_checked(conn, select_sql(kBoardColumns, "FROM boards ORDER BY sort, created_at"), 0);
     return all_rows<Board>(stmt, board_from_row);
   });
 }

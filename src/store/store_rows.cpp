@@ -49,7 +49,8 @@ std::string insert_sql(std::string_view table, std::string_view columns, int cou
 
 const std::string_view kUpdateNoteSql =
     "UPDATE notes SET board_id=?2, desktop=?3, placement=?4, hidden=?5, content=?6, plain=?7, doodle=?8, "
-    "color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, paper=?14, scale=?15, collapsed=?16, x=?17, y=?18, "
+    "color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, paper=?14, scale=?15, collapsed=?16, x=?17, "
+    "y=?18, "
     "monitor=?19, layer=?20, updated_at=?22, touched_at=?23, deleted_at=?24 WHERE id = ?1";
 
 const std::string_view kUpdateBoardSql =

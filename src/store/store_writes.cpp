@@ -64,7 +64,8 @@ void save_link(Core& core, const Link& link) {
 void set_setting(Core& core, const std::string& key, const std::string& value) {
   core.with_db([&](Connection& conn) {
     Statement stmt = prepare_checked(
-        conn, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2", 2);
+        conn, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
+        2);
     stmt.bind(1, key);
     stmt.bind(2, value);
     stmt.run();

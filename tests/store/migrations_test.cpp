@@ -61,13 +61,14 @@ std::string schema_at(int version) {
 std::int64_t user_version(Connection& conn) { return scalar_int(conn, "PRAGMA user_version"); }
 
 bool has_table(Connection& conn, const std::string& name) {
-  return scalar_int(conn, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'") ==
-         1;
+  return scalar_int(conn,
+                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'") == 1;
 }
 
 // "name TYPE [NOT NULL] [DEFAULT x] [PRIMARY KEY]" for each column, in table order.
 std::vector<std::string> columns_of(Connection& conn, const std::string& table) {
-  Statement stmt = conn.prepare("SELECT name, type, \"notnull\", quote(dflt_value), pk FROM pragma_table_info(?1)");
+  Statement stmt =
+      conn.prepare("SELECT name, type, \"notnull\", quote(dflt_value), pk FROM pragma_table_info(?1)");
   stmt.bind(1, table);
   std::vector<std::string> out;
   while (stmt.step()) {
@@ -134,8 +135,12 @@ const std::vector<std::string> kBoardsFinal = {
     "collapsed INTEGER NOT NULL DEFAULT '0'",
 };
 const std::vector<std::string> kLinksFinal = {
-    "id TEXT PRIMARY KEY",         "board_id TEXT NOT NULL", "a TEXT NOT NULL", "b TEXT NOT NULL",
-    "color TEXT NOT NULL DEFAULT '''red'''", "created_at INTEGER NOT NULL",
+    "id TEXT PRIMARY KEY",
+    "board_id TEXT NOT NULL",
+    "a TEXT NOT NULL",
+    "b TEXT NOT NULL",
+    "color TEXT NOT NULL DEFAULT '''red'''",
+    "created_at INTEGER NOT NULL",
 };
 const std::vector<std::string> kSettingsFinal = {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"};
 
@@ -227,10 +232,11 @@ TEST(RunMigrations, BoardsOfVersionsTwoAndThreeReadWithTheNewColumnsDefaulted) {
         "INSERT INTO boards (id, name, placement, layer, sort, created_at, updated_at, surface, x, y, w, h) "
         "VALUES ('b1', 'Work', 'all', 'top', 3, 10, 20, 'chalk', 5, 6, 700, 500)");
     run_migrations(conn);
-    EXPECT_EQ(scalar_text(conn,
-                          "SELECT name || '|' || placement || '|' || layer || '|' || sort || '|' || surface || "
-                          "'|' || w || '|' || zoom || '|' || collapsed || '|' || color FROM boards"),
-              "Work|all|top|3|chalk|700.0|1.0|0|canary");
+    EXPECT_EQ(
+        scalar_text(conn,
+                    "SELECT name || '|' || placement || '|' || layer || '|' || sort || '|' || surface || "
+                    "'|' || w || '|' || zoom || '|' || collapsed || '|' || color FROM boards"),
+        "Work|all|top|3|chalk|700.0|1.0|0|canary");
   }
 }
 
@@ -251,11 +257,12 @@ struct VersionOneCase {
 const VersionOneCase kVersionOneCases[] = {
     {"hidden top board, note with its own layer", true, "hidden", "top", "'normal'", "'desk-1'", "desktop", 1,
      "'normal'"},
-    {"hidden top board, note without a layer", true, "hidden", "top", "NULL", "'desk-1'", "desktop", 1, "'top'"},
+    {"hidden top board, note without a layer", true, "hidden", "top", "NULL", "'desk-1'", "desktop", 1,
+     "'top'"},
     {"board on every desktop in the wallpaper layer", true, "all", "wallpaper", "NULL", "'desk-1'", "all", 0,
      "NULL"},
-    {"board on every desktop, note with its own layer", true, "all", "wallpaper", "'top'", "'desk-1'", "all", 0,
-     "'top'"},
+    {"board on every desktop, note with its own layer", true, "all", "wallpaper", "'top'", "'desk-1'", "all",
+     0, "'top'"},
     {"desktop board in the normal layer", true, "desktop", "normal", "NULL", "'desk-1'", "desktop", 0,
      "'normal'"},
     {"missing board, note with its own layer", false, "", "", "'top'", "NULL", "desktop", 0, "'top'"},
@@ -273,24 +280,27 @@ TEST(RunMigrations, VersionOneNotesTakeTheirBoardsDesktopPlacementAndLayer) {
                                      "updated_at) VALUES ('b1', 'Old', '") +
                          c.board_placement + "', 'desk-1', '" + c.board_layer + "', 1, 2)");
     }
-    conn.execute_batch(std::string("INSERT INTO notes (id, board_id, content, plain, color, pen, ink, "
-                                   "text_size, shape, paper, scale, collapsed, x, y, monitor, layer, "
-                                   "created_at, updated_at, deleted_at) VALUES ('n1', 'b1', '{}', 'hello', "
-                                   "'pink', 'marker', 'red', 'L', 'wide', 'grid', 1.5, 1, 10, 20, 'HDMI-1', ") +
-                       c.note_layer + ", 100, 250, 300)");
+    conn.execute_batch(
+        std::string("INSERT INTO notes (id, board_id, content, plain, color, pen, ink, "
+                    "text_size, shape, paper, scale, collapsed, x, y, monitor, layer, "
+                    "created_at, updated_at, deleted_at) VALUES ('n1', 'b1', '{}', 'hello', "
+                    "'pink', 'marker', 'red', 'L', 'wide', 'grid', 1.5, 1, 10, 20, 'HDMI-1', ") +
+        c.note_layer + ", 100, 250, 300)");
     run_migrations(conn);
 
     EXPECT_EQ(user_version(conn), 4);
-    EXPECT_EQ(scalar_text(conn, "SELECT quote(board_id) || '|' || quote(desktop) || '|' || placement || '|' || "
-                                "hidden || '|' || quote(layer) || '|' || touched_at || '|' || quote(doodle) "
-                                "FROM notes WHERE id = 'n1'"),
+    EXPECT_EQ(scalar_text(conn,
+                          "SELECT quote(board_id) || '|' || quote(desktop) || '|' || placement || '|' || "
+                          "hidden || '|' || quote(layer) || '|' || touched_at || '|' || quote(doodle) "
+                          "FROM notes WHERE id = 'n1'"),
               std::string("NULL|") + c.desktop + "|" + c.placement + "|" + std::to_string(c.hidden) + "|" +
                   c.layer + "|250|''");
     // The note's own fields come across untouched.
-    EXPECT_EQ(scalar_text(conn, "SELECT content || '|' || plain || '|' || color || '|' || pen || '|' || ink || "
-                                "'|' || text_size || '|' || shape || '|' || paper || '|' || scale || '|' || "
-                                "collapsed || '|' || x || '|' || y || '|' || monitor || '|' || created_at || "
-                                "'|' || updated_at || '|' || deleted_at FROM notes WHERE id = 'n1'"),
+    EXPECT_EQ(scalar_text(conn,
+                          "SELECT content || '|' || plain || '|' || color || '|' || pen || '|' || ink || "
+                          "'|' || text_size || '|' || shape || '|' || paper || '|' || scale || '|' || "
+                          "collapsed || '|' || x || '|' || y || '|' || monitor || '|' || created_at || "
+                          "'|' || updated_at || '|' || deleted_at FROM notes WHERE id = 'n1'"),
               "{}|hello|pink|marker|red|L|wide|grid|1.5|1|10.0|20.0|HDMI-1|100|250|300");
     EXPECT_EQ(scalar_int(conn, "SELECT count(*) FROM boards"), 0);
   }

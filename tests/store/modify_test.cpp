@@ -55,7 +55,8 @@ TEST_F(Modify, ARecordThatIsGoneFailsAndNothingIsInserted) {
   exec("DELETE FROM notes WHERE id = 'n1'");  // purged meanwhile
   bool called = false;
   EXPECT_EQ(error_of([&] { modify_note(core(), "n1", [&](Note&) { called = true; }); }), "note n1 not found");
-  EXPECT_EQ(error_of([&] { modify_board(core(), "b9", [&](Board&) { called = true; }); }), "board b9 not found");
+  EXPECT_EQ(error_of([&] { modify_board(core(), "b9", [&](Board&) { called = true; }); }),
+            "board b9 not found");
   EXPECT_FALSE(called);
   EXPECT_EQ(int_of("SELECT count(*) FROM notes"), 0);
   EXPECT_EQ(int_of("SELECT count(*) FROM boards"), 0);

@@ -1,10 +1,11 @@
+#include "store/settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include "core/app.h"
 #include "core/error.h"
 #include "model/settings.h"
 #include "shell/fake_shell.h"
-#include "store/settings_store.h"
 #include "store/store.h"
 #include "store_fixture.h"
 
@@ -75,8 +76,16 @@ TEST_F(SettingsStore, WithoutARowTheDefaultsAreGivenAndNothingIsWritten) {
 
 TEST_F(SettingsStore, AnUnreadableDocumentGivesTheDefaultsAndStaysAsItIs) {
   const char* texts[] = {
-      "null", "", "not json", R"({"tilt":false} trailing)", R"({"tilt":"no"})",
-      R"({"tilt":false,"tilt":false})", R"({"autoBackupKeep":-1})", R"({"defaultLayer":"Top"})",
+      "null",
+      "",
+      "not json",
+      R"({"tilt":false} trailing)",
+      R"({"tilt":"no"})",
+      R"({"tilt":false,"tilt":false})",
+      R"({"autoBackupKeep":-1})",
+      R"({"defaultLayer":"Top"})",
+      R"(["pink",null])",
+      R"(["a","b","","M","square","plain","top",false,"","","",true,true,true,true,true,"",10,"extra"])",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

@@ -172,7 +172,8 @@ TEST_F(StoreOps, BoardNotesAreTheVisibleLiveOnesByTouchedAt) {
   hidden.hidden = true;
   Note trashed = pinned("trashed", "b1", 6);
   trashed.deletedAt = 99;
-  for (const Note& n : {later, earlier, hidden, trashed, pinned("elsewhere", "b2", 1), sample_note("loose")}) {
+  for (const Note& n :
+       {later, earlier, hidden, trashed, pinned("elsewhere", "b2", 1), sample_note("loose")}) {
     save_note(core(), n);
   }
   EXPECT_EQ(ids(query_board_notes(core(), "b1")), (std::vector<std::string>{"earlier", "later"}));

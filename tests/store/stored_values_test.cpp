@@ -24,7 +24,8 @@ class StoredValues : public ::testing::Test {
         "CREATE TABLE notes (id PRIMARY KEY, board_id, desktop, placement, hidden, content, plain, doodle, "
         "color, pen, ink, text_size, shape, paper, scale, collapsed, x, y, monitor, layer, created_at, "
         "updated_at, touched_at, deleted_at);"
-        "CREATE TABLE boards (id PRIMARY KEY, name, emoji, color, placement, desktop, layer, sort, created_at, "
+        "CREATE TABLE boards (id PRIMARY KEY, name, emoji, color, placement, desktop, layer, sort, "
+        "created_at, "
         "updated_at, surface, x, y, w, h, zoom, collapsed);"
         "CREATE TABLE links (id PRIMARY KEY, board_id, a, b, color, created_at);"
         "CREATE TABLE settings (key PRIMARY KEY, value);"
@@ -36,12 +37,13 @@ class StoredValues : public ::testing::Test {
 
   // One valid note, board and link.
   void reset_rows() {
-    exec("DELETE FROM notes; DELETE FROM boards; DELETE FROM links;"
-         "INSERT INTO notes VALUES ('n1', 'b1', NULL, 'desktop', 0, '{}', 'hello', '', 'canary', "
-         "'handwriting', '', 'M', 'square', 'plain', 1.0, 0, 10.0, 20.0, NULL, NULL, 100, 200, 300, NULL);"
-         "INSERT INTO boards VALUES ('b1', 'Work', '📌', 'canary', 'desktop', NULL, 'wallpaper', 1, 100, 200, "
-         "'cork', 120.0, 120.0, 640.0, 440.0, 1.0, 0);"
-         "INSERT INTO links VALUES ('l1', 'b1', 'n1', 'n2', 'red', 100);");
+    exec(
+        "DELETE FROM notes; DELETE FROM boards; DELETE FROM links;"
+        "INSERT INTO notes VALUES ('n1', 'b1', NULL, 'desktop', 0, '{}', 'hello', '', 'canary', "
+        "'handwriting', '', 'M', 'square', 'plain', 1.0, 0, 10.0, 20.0, NULL, NULL, 100, 200, 300, NULL);"
+        "INSERT INTO boards VALUES ('b1', 'Work', '📌', 'canary', 'desktop', NULL, 'wallpaper', 1, 100, 200, "
+        "'cork', 120.0, 120.0, 640.0, 440.0, 1.0, 0);"
+        "INSERT INTO links VALUES ('l1', 'b1', 'n1', 'n2', 'red', 100);");
   }
 
   void exec(const std::string& sql) {
@@ -119,8 +121,8 @@ const ValueCase<Note> kNoteCases[] = {
      "'{\"display\":\"windows\",\"uuid\":\"6A0E1F38-0000-4000-8000-000000000001\",\"index\":2,"
      "\"kind\":\"desktop\",\"label\":\"Desktop 2\"}'",
      nullptr, [](const Note& n) { EXPECT_EQ(n.desktop, kKey); }},
-    {"desktop", "' [\"windows\",\"6A0E1F38-0000-4000-8000-000000000001\",2,\"desktop\",\"Desktop 2\"] '", nullptr,
-     [](const Note& n) { EXPECT_EQ(n.desktop, kKey); }},
+    {"desktop", "' [\"windows\",\"6A0E1F38-0000-4000-8000-000000000001\",2,\"desktop\",\"Desktop 2\"] '",
+     nullptr, [](const Note& n) { EXPECT_EQ(n.desktop, kKey); }},
     {"desktop", "5", "Invalid column type Integer at index: 2, name: desktop", {}},
 };
 
@@ -137,7 +139,8 @@ const ValueCase<Board> kBoardCases[] = {
     {"layer", "'Top'", nullptr, [](const Board& b) { EXPECT_EQ(b.layer, Layer::Wallpaper); }},
     {"layer", "NULL", "Invalid column type Null at index: 6, name: layer", {}},
     {"placement", "'hidden'", nullptr, [](const Board& b) { EXPECT_EQ(b.placement, Placement::Hidden); }},
-    {"placement", "'everywhere'", nullptr, [](const Board& b) { EXPECT_EQ(b.placement, Placement::Desktop); }},
+    {"placement", "'everywhere'", nullptr,
+     [](const Board& b) { EXPECT_EQ(b.placement, Placement::Desktop); }},
     {"zoom", "2", nullptr, [](const Board& b) { EXPECT_EQ(b.zoom, 2.0); }},
     {"collapsed", "1.0", "Invalid column type Real at index: 15, name: collapsed", {}},
     {"sort", "1.5", "Invalid column type Real at index: 11, name: sort", {}},
@@ -172,9 +175,10 @@ TEST_F(StoredValues, LinkColumns) {
 }
 
 TEST_F(StoredValues, OneUnreadableRowFailsEveryListThatHoldsIt) {
-  exec("INSERT INTO notes SELECT 'n2', board_id, desktop, placement, 1.0, content, plain, doodle, color, pen, "
-       "ink, text_size, shape, paper, scale, collapsed, x, y, monitor, layer, created_at + 1, updated_at, "
-       "touched_at + 1, deleted_at FROM notes WHERE id = 'n1'");
+  exec(
+      "INSERT INTO notes SELECT 'n2', board_id, desktop, placement, 1.0, content, plain, doodle, color, pen, "
+      "ink, text_size, shape, paper, scale, collapsed, x, y, monitor, layer, created_at + 1, updated_at, "
+      "touched_at + 1, deleted_at FROM notes WHERE id = 'n1'");
   const std::string error = "Invalid column type Real at index: 4, name: hidden";
   for (NoteFilter filter : {NoteFilter::Live, NoteFilter::All}) {
     try {
