@@ -55,7 +55,11 @@ Point keep_on_screen(const std::vector<WorkArea>& areas, Point paper, Size size)
 // have none (pinned, hidden or trashed). Throws the shell's error when the
 // window cannot be created.
 void open_note_window(App& app, const Note& note, std::string_view enter, bool focus);
+// Resizes an open note window to its paper plus the margin it was created with.
 void fit_note_window(App& app, const Note& note);
+// The margin the window with this label was created with; the margin the
+// settings give now for a label with no window of ours.
+double window_margin(App& app, std::string_view label);
 void close_window(App& app, std::string_view label);
 // Opens the windows of every loose visible live note (and every board not off
 // the desktop). Database errors are thrown; a window that fails is skipped.
@@ -71,6 +75,11 @@ void post_window_state(App& app, const std::string& label, const WindowDesktop& 
 // it has the focus or is dragged); for a window not open yet, leaves the mark
 // that floats it when it is first shown.
 void float_briefly(App& app, const std::string& label);
+// The timed end of float_briefly: back to its layer unless it has the focus or
+// is being dragged, in which case it stays in front.
+void relayer_later(App& app, const std::string& label);
+// Ends the float of one label and re-applies its window; nothing when the label
+// was not floated.
 void end_reveal(App& app, const std::string& label);
 
 }  // namespace quova
