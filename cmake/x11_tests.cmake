@@ -1,0 +1,20 @@
+# The Linux platform layer (src/platform/linux) tested against a real X server:
+# each test process starts its own Xvfb and openbox and stops them by pid, so
+# the tests need no display of their own. Included from the top-level
+# CMakeLists.txt after tests/ when the app and the tests are built.
+
+if(NOT QUOVA_TESTS)
+  return()
+endif()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+pkg_check_modules(QUOVA_X11_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xrandr)
+
+file(GLOB quova_x11_platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)
+file(GLOB quova_x11_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
+add_executable(quova_x11_tests ${quova_x11_test_sources} ${quova_x11_platform_sources})
+target_include_directories(quova_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/x11)
+target_link_libraries(quova_x11_tests PRIVATE quova_core PkgConfig::QUOVA_X11_TEST_DEPS GTest::gtest
+                      GTest::gtest_main)
+gtest_discover_tests(quova_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS x11)
