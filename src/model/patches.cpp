@@ -27,7 +27,7 @@ LayerChange layer_change(const Json& v) {
   return LayerChange::set(layer_from_value(v));
 }
 
-const std::array<FieldReader<NotePatch>, 10> kNotePatchFields{{
+constexpr std::array<FieldReader<NotePatch>, 10> kNotePatchFields{{
     {"content", false, [](NotePatch& p, const Json& v) { p.content = optional_text(v); }},
     {"plain", false, [](NotePatch& p, const Json& v) { p.plain = optional_text(v); }},
     {"doodle", false, [](NotePatch& p, const Json& v) { p.doodle = optional_text(v); }},
@@ -40,7 +40,7 @@ const std::array<FieldReader<NotePatch>, 10> kNotePatchFields{{
     {"layer", false, [](NotePatch& p, const Json& v) { p.layer = layer_change(v); }},
 }};
 
-const std::array<FieldReader<BoardPatch>, 5> kBoardPatchFields{{
+constexpr std::array<FieldReader<BoardPatch>, 5> kBoardPatchFields{{
     {"name", false, [](BoardPatch& p, const Json& v) { p.name = optional_text(v); }},
     {"emoji", false, [](BoardPatch& p, const Json& v) { p.emoji = optional_text(v); }},
     {"surface", false, [](BoardPatch& p, const Json& v) { p.surface = optional_text(v); }},

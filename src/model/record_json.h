@@ -23,7 +23,9 @@ namespace quova {
 
 using Json = nlohmann::ordered_json;
 
-// Compact text of any JSON value (no spaces, UTF-8 kept, ".0" on integral doubles).
+// Compact text of any JSON value (no spaces, UTF-8 kept, ".0" on integral doubles,
+// shortest round-trip digits). Never fails: text that is not valid UTF-8 is
+// written with U+FFFD in place of each broken sequence.
 std::string to_compact(const Json& value);
 // Two-space indented text, as backup files hold it.
 std::string to_pretty(const Json& value);

@@ -41,7 +41,7 @@ std::optional<T> optional_of(const Json& value, T (*read)(const Json&)) {
   return read(value);
 }
 
-const std::array<FieldReader<DesktopKey>, 5> kDesktopKeyFields{{
+constexpr std::array<FieldReader<DesktopKey>, 5> kDesktopKeyFields{{
     {"display", true, [](DesktopKey& r, const Json& v) { r.display = read_string(v); }},
     {"uuid", true, [](DesktopKey& r, const Json& v) { r.uuid = read_string(v); }},
     {"index", true, [](DesktopKey& r, const Json& v) { r.index = read_u32(v); }},
@@ -49,7 +49,7 @@ const std::array<FieldReader<DesktopKey>, 5> kDesktopKeyFields{{
     {"label", true, [](DesktopKey& r, const Json& v) { r.label = read_string(v); }},
 }};
 
-const std::array<FieldReader<Note>, 24> kNoteFields{{
+constexpr std::array<FieldReader<Note>, 24> kNoteFields{{
     {"id", true, [](Note& r, const Json& v) { r.id = read_string(v); }},
     {"boardId", false, [](Note& r, const Json& v) { r.boardId = optional_of(v, read_string); }},
     {"desktop", false, [](Note& r, const Json& v) { r.desktop = optional_of(v, desktop_key_from_value); }},
@@ -76,7 +76,7 @@ const std::array<FieldReader<Note>, 24> kNoteFields{{
     {"deletedAt", false, [](Note& r, const Json& v) { r.deletedAt = optional_of(v, read_i64); }},
 }};
 
-const std::array<FieldReader<Board>, 16> kBoardFields{{
+constexpr std::array<FieldReader<Board>, 16> kBoardFields{{
     {"id", true, [](Board& r, const Json& v) { r.id = read_string(v); }},
     {"name", true, [](Board& r, const Json& v) { r.name = read_string(v); }},
     {"emoji", true, [](Board& r, const Json& v) { r.emoji = read_string(v); }},
@@ -95,7 +95,7 @@ const std::array<FieldReader<Board>, 16> kBoardFields{{
     {"updatedAt", true, [](Board& r, const Json& v) { r.updatedAt = read_i64(v); }},
 }};
 
-const std::array<FieldReader<Link>, 6> kLinkFields{{
+constexpr std::array<FieldReader<Link>, 6> kLinkFields{{
     {"id", true, [](Link& r, const Json& v) { r.id = read_string(v); }},
     {"boardId", true, [](Link& r, const Json& v) { r.boardId = read_string(v); }},
     {"a", true, [](Link& r, const Json& v) { r.a = read_string(v); }},

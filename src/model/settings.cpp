@@ -11,7 +11,7 @@ namespace {
 
 // Every key is optional: a missing one keeps its default. A present one must be
 // of its own kind; null is not a value of any of them.
-const std::array<FieldReader<Settings>, 18> kSettingsFields{{
+constexpr std::array<FieldReader<Settings>, 18> kSettingsFields{{
     {"defaultColor", false, [](Settings& s, const Json& v) { s.defaultColor = read_string(v); }},
     {"defaultPen", false, [](Settings& s, const Json& v) { s.defaultPen = read_string(v); }},
     {"defaultInk", false, [](Settings& s, const Json& v) { s.defaultInk = read_string(v); }},
