@@ -36,7 +36,8 @@ class KeepingRepeatsBuilder : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     message_ = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag: callers show the text.
-    if (auto end = message_.find("] "); message_.starts_with("[json.exception.") && end != std::string::npos) {
+    if (auto end = message_.find("] ");
+        message_.starts_with("[json.exception.") && end != std::string::npos) {
       message_.erase(0, end + 2);
     }
     return false;

@@ -24,17 +24,26 @@ std::string backticked(std::string_view text) {
 
 std::string describe_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean " + backticked(value.get<bool>() ? "true" : "false");
-    case Json::value_t::number_integer: return "integer " + backticked(std::to_string(value.get<std::int64_t>()));
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean " + backticked(value.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer:
+      return "integer " + backticked(std::to_string(value.get<std::int64_t>()));
     case Json::value_t::number_unsigned:
       return "integer " + backticked(std::to_string(value.get<std::uint64_t>()));
-    case Json::value_t::number_float: return "floating point " + backticked(describe_double(value.get<double>()));
-    case Json::value_t::string: return "string " + to_compact(value);
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::binary: return "byte array";
-    default: return "nothing";
+    case Json::value_t::number_float:
+      return "floating point " + backticked(describe_double(value.get<double>()));
+    case Json::value_t::string:
+      return "string " + to_compact(value);
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+      return "byte array";
+    default:
+      return "nothing";
   }
 }
 
@@ -86,7 +95,8 @@ std::int64_t read_i64(const Json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) throw invalid_value(value, "i64");
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw invalid_value(value, "i64");
     return static_cast<std::int64_t>(u);
   }
   throw invalid_type(value, "i64");

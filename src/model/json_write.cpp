@@ -96,13 +96,27 @@ int utf8_sequence(std::string_view s, std::size_t i) {
 void write_escaped(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
     default:
       out += "\\u00";
       out += kHex[c >> 4];
@@ -138,15 +152,33 @@ class Writer {
 
   void value(const Json& v, int depth) {
     switch (v.type()) {
-      case Json::value_t::null: out_ += "null"; break;
-      case Json::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
-      case Json::value_t::number_integer: out_ += std::to_string(v.get<std::int64_t>()); break;
-      case Json::value_t::number_unsigned: out_ += std::to_string(v.get<std::uint64_t>()); break;
-      case Json::value_t::number_float: write_double(out_, v.get<double>()); break;
-      case Json::value_t::string: write_string(out_, v.get_ref<const std::string&>()); break;
-      case Json::value_t::array: array(v, depth); break;
-      case Json::value_t::object: object(v, depth); break;
-      default: out_ += "null"; break;  // binary and discarded values have no JSON text
+      case Json::value_t::null:
+        out_ += "null";
+        break;
+      case Json::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        break;
+      case Json::value_t::number_integer:
+        out_ += std::to_string(v.get<std::int64_t>());
+        break;
+      case Json::value_t::number_unsigned:
+        out_ += std::to_string(v.get<std::uint64_t>());
+        break;
+      case Json::value_t::number_float:
+        write_double(out_, v.get<double>());
+        break;
+      case Json::value_t::string:
+        write_string(out_, v.get_ref<const std::string&>());
+        break;
+      case Json::value_t::array:
+        array(v, depth);
+        break;
+      case Json::value_t::object:
+        object(v, depth);
+        break;
+      default:
+        out_ += "null";
+        break;  // binary and discarded values have no JSON text
     }
   }
 

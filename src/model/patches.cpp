@@ -68,6 +68,8 @@ BoardPatch board_patch_from_value(const Json& value) {
 
 std::optional<int> note_patch_field_id(const std::string& key) { return field_number(kNotePatchFields, key); }
 
-std::optional<int> board_patch_field_id(const std::string& key) { return field_number(kBoardPatchFields, key); }
+std::optional<int> board_patch_field_id(const std::string& key) {
+  return field_number(kBoardPatchFields, key);
+}
 
 }  // namespace quova

@@ -116,14 +116,18 @@ DesktopKey desktop_key_from_value(const Json& value) {
   return read_struct(value, DesktopKey{}, {"struct DesktopKey", 5}, kDesktopKeyFields);
 }
 
-Note note_from_value(const Json& value) { return read_struct(value, Note{}, {"struct Note", 24}, kNoteFields); }
+Note note_from_value(const Json& value) {
+  return read_struct(value, Note{}, {"struct Note", 24}, kNoteFields);
+}
 
 Board board_from_value(const Json& value) {
   // zoom and collapsed may be missing: Board{} holds 1.0 and false for them.
   return read_struct(value, Board{}, {"struct Board", 16}, kBoardFields);
 }
 
-Link link_from_value(const Json& value) { return read_struct(value, Link{}, {"struct Link", 6}, kLinkFields); }
+Link link_from_value(const Json& value) {
+  return read_struct(value, Link{}, {"struct Link", 6}, kLinkFields);
+}
 
 Note note_from_text(std::string_view text) { return note_from_value(parse_json_text(text)); }
 
@@ -131,7 +135,9 @@ Board board_from_text(std::string_view text) { return board_from_value(parse_jso
 
 Link link_from_text(std::string_view text) { return link_from_value(parse_json_text(text)); }
 
-DesktopKey desktop_key_from_text(std::string_view text) { return desktop_key_from_value(parse_json_text(text)); }
+DesktopKey desktop_key_from_text(std::string_view text) {
+  return desktop_key_from_value(parse_json_text(text));
+}
 
 std::optional<DesktopKey> desktop_key_from_json(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;

@@ -16,7 +16,7 @@ namespace quova {
 template <class R>
 struct FieldReader {
   std::string_view key;
-  bool required;                            // missing -> "missing field `key`"
+  bool required;                               // missing -> "missing field `key`"
   void (*read)(R& record, const Json& value);  // throws on a value of the wrong kind
 };
 
@@ -39,7 +39,8 @@ std::optional<std::size_t> field_index(const std::array<FieldReader<R>, N>& fiel
 // from parse_json_text) fails; the first missing required field in table order
 // is reported.
 template <class R, std::size_t N>
-R read_struct(const Json& value, R record, const StructShape& shape, const std::array<FieldReader<R>, N>& fields) {
+R read_struct(const Json& value, R record, const StructShape& shape,
+              const std::array<FieldReader<R>, N>& fields) {
   if (value.is_object()) {
     std::array<bool, N> seen{};
     for (const auto& [key, element] : value.items()) {
@@ -56,7 +57,8 @@ R read_struct(const Json& value, R record, const StructShape& shape, const std::
   }
   if (value.is_array()) {
     if (value.size() < shape.min_length || value.size() > N) {
-      throw invalid_length(value.size(), std::string(shape.name) + " with " + std::to_string(N) + " elements");
+      throw invalid_length(value.size(),
+                           std::string(shape.name) + " with " + std::to_string(N) + " elements");
     }
     for (std::size_t i = 0; i < value.size(); ++i) fields[i].read(record, value[i]);
     return record;

@@ -1,10 +1,11 @@
+#include "model/json_read.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "model/json_read.h"
 #include "samples.h"
 
 namespace quova {
@@ -83,8 +84,7 @@ TEST_P(ScalarReaders, AcceptOnlyTheirKind) {
 INSTANTIATE_TEST_SUITE_P(
     All, ScalarReaders,
     ::testing::Values(
-        ScalarCase{"string", Json(""), R"(ok "")"},
-        ScalarCase{"string", Json("é🍞"), R"(ok "é🍞")"},
+        ScalarCase{"string", Json(""), R"(ok "")"}, ScalarCase{"string", Json("é🍞"), R"(ok "é🍞")"},
         ScalarCase{"string", Json(nullptr), "invalid type: null, expected a string"},
         ScalarCase{"string", Json(42), "invalid type: integer `42`, expected a string"},
         ScalarCase{"string", Json(true), "invalid type: boolean `true`, expected a string"},
@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Infinity and NaN can reach a value from code or another parser; no record may hold one.
         ScalarCase{"f64", Json(kInf), "invalid value: floating point `inf`, expected a finite number"},
         ScalarCase{"f64", Json(-kInf), "invalid value: floating point `-inf`, expected a finite number"},
-        ScalarCase{"f64", Json(std::nan("")), "invalid value: floating point `NaN`, expected a finite number"},
+        ScalarCase{"f64", Json(std::nan("")),
+                   "invalid value: floating point `NaN`, expected a finite number"},
         ScalarCase{"i64", Json(-1700000000000), "ok -1700000000000"},
         ScalarCase{"i64", Json(std::uint64_t{9223372036854775807u}), "ok 9223372036854775807"},
         ScalarCase{"i64", Json(std::uint64_t{9223372036854775808u}),
@@ -107,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScalarCase{"i64", Json(1.5), "invalid type: floating point `1.5`, expected i64"},
         ScalarCase{"i64", Json(10.0), "invalid type: floating point `10.0`, expected i64"},
         ScalarCase{"i64", Json("5"), R"(invalid type: string "5", expected i64)"},
-        ScalarCase{"u32", Json(0), "ok 0"},
-        ScalarCase{"u32", Json(4294967295u), "ok 4294967295"},
-        ScalarCase{"u32", Json(std::uint64_t{4294967296u}), "invalid value: integer `4294967296`, expected u32"},
+        ScalarCase{"u32", Json(0), "ok 0"}, ScalarCase{"u32", Json(4294967295u), "ok 4294967295"},
+        ScalarCase{"u32", Json(std::uint64_t{4294967296u}),
+                   "invalid value: integer `4294967296`, expected u32"},
         ScalarCase{"u32", Json(-1), "invalid value: integer `-1`, expected u32"},
         ScalarCase{"u32", Json(1.5), "invalid type: floating point `1.5`, expected u32"},
         ScalarCase{"u32", Json(nullptr), "invalid type: null, expected u32"}));
@@ -118,7 +119,8 @@ TEST(ReadersOfText, SeeNumbersAsWritten) {
   // 1e3 and 10.0 are numbers with an exponent or fraction: not integers.
   EXPECT_EQ(outcome(read_i64, parse_json_text("1e3")), "invalid type: floating point `1000.0`, expected i64");
   EXPECT_EQ(outcome(read_u32, parse_json_text("10.0")), "invalid type: floating point `10.0`, expected u32");
-  EXPECT_EQ(outcome(read_u32, parse_json_text("4294967296")), "invalid value: integer `4294967296`, expected u32");
+  EXPECT_EQ(outcome(read_u32, parse_json_text("4294967296")),
+            "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(outcome(read_i64, parse_json_text("-9223372036854775808")), "ok -9223372036854775808");
 }
 
@@ -132,7 +134,8 @@ TEST(ParseJsonText, KeepsEveryOccurrenceOfARepeatedKey) {
 }
 
 TEST(ParseJsonText, AllowsWhiteSpaceAroundTheValueOnly) {
-  EXPECT_EQ(to_compact(parse_json_text(" \n\t{\"a\": [1, 2.5, \"s\", null]}\r\n ")), R"({"a":[1,2.5,"s",null]})");
+  EXPECT_EQ(to_compact(parse_json_text(" \n\t{\"a\": [1, 2.5, \"s\", null]}\r\n ")),
+            R"({"a":[1,2.5,"s",null]})");
   for (const char* bad : {"", "   ", "{", "[1,", "{} x", "{}{}", "nul", "{\"a\":1,}", "'a'", "{\"a\" 1}"}) {
     EXPECT_THROW(parse_json_text(bad), Error) << bad;
   }
@@ -143,9 +146,7 @@ TEST(ParseJsonText, RefusesNumbersTooLargeForADouble) {
   EXPECT_THROW(parse_json_text("[-1e400]"), Error);
 }
 
-TEST(ParseJsonText, RefusesBrokenUtf8) {
-  EXPECT_THROW(parse_json_text(std::string("\"a\xff\"")), Error);
-}
+TEST(ParseJsonText, RefusesBrokenUtf8) { EXPECT_THROW(parse_json_text(std::string("\"a\xff\"")), Error); }
 
 TEST(ParseJsonText, MessageNamesThePlaceWithoutTheLibraryTag) {
   std::string message = error_of([] { parse_json_text("{\n  \"a\": }"); });

@@ -24,48 +24,49 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CompactText,
-    ::testing::Values(WriteCase{"integral width keeps .0", Json(240.0), "240.0"},
-                      WriteCase{"zero", Json(0.0), "0.0"},
-                      WriteCase{"negative zero", Json(-0.0), "-0.0"},
-                      WriteCase{"one", Json(1.0), "1.0"},
-                      WriteCase{"fraction", Json(100.5), "100.5"},
-                      WriteCase{"negative fraction", Json(-12.75), "-12.75"},
-                      WriteCase{"shortest digits", Json(0.1), "0.1"},
-                      WriteCase{"third", Json(1.0 / 3), "0.3333333333333333"},
-                      // The library's own writer gives 5.3165205877497296e+16 here: a digit too many.
-                      WriteCase{"shortest where the library is not", Json(5.31652058774973e16), "5.31652058774973e+16"},
-                      WriteCase{"large integral below exponent", Json(123456789012345.0), "123456789012345.0"},
-                      WriteCase{"large takes an exponent", Json(1e20), "1e+20"},
-                      WriteCase{"largest double", Json(1.7976931348623157e308), "1.7976931348623157e+308"},
-                      WriteCase{"small fixed", Json(0.0001), "0.0001"},
-                      WriteCase{"small takes an exponent", Json(2.5e-7), "2.5e-07"},
-                      WriteCase{"smallest double", Json(5e-324), "5e-324"},
-                      WriteCase{"infinity", Json(kInf), "null"},
-                      WriteCase{"minus infinity", Json(-kInf), "null"},
-                      WriteCase{"not a number", Json(std::nan("")), "null"},
-                      WriteCase{"signed integer", Json(std::int64_t{-1700000000000}), "-1700000000000"},
-                      WriteCase{"int64 min", Json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
-                      WriteCase{"unsigned", Json(std::uint32_t{4294967295u}), "4294967295"}));
+    ::testing::Values(
+        WriteCase{"integral width keeps .0", Json(240.0), "240.0"}, WriteCase{"zero", Json(0.0), "0.0"},
+        WriteCase{"negative zero", Json(-0.0), "-0.0"}, WriteCase{"one", Json(1.0), "1.0"},
+        WriteCase{"fraction", Json(100.5), "100.5"}, WriteCase{"negative fraction", Json(-12.75), "-12.75"},
+        WriteCase{"shortest digits", Json(0.1), "0.1"},
+        WriteCase{"third", Json(1.0 / 3), "0.3333333333333333"},
+        // The library's own writer gives 5.3165205877497296e+16 here: a digit too many.
+        WriteCase{"shortest where the library is not", Json(5.31652058774973e16), "5.31652058774973e+16"},
+        WriteCase{"large integral below exponent", Json(123456789012345.0), "123456789012345.0"},
+        WriteCase{"large takes an exponent", Json(1e20), "1e+20"},
+        WriteCase{"largest double", Json(1.7976931348623157e308), "1.7976931348623157e+308"},
+        WriteCase{"small fixed", Json(0.0001), "0.0001"},
+        WriteCase{"small takes an exponent", Json(2.5e-7), "2.5e-07"},
+        WriteCase{"smallest double", Json(5e-324), "5e-324"}, WriteCase{"infinity", Json(kInf), "null"},
+        WriteCase{"minus infinity", Json(-kInf), "null"},
+        WriteCase{"not a number", Json(std::nan("")), "null"},
+        WriteCase{"signed integer", Json(std::int64_t{-1700000000000}), "-1700000000000"},
+        WriteCase{"int64 min", Json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+        WriteCase{"unsigned", Json(std::uint32_t{4294967295u}), "4294967295"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CompactText,
-    ::testing::Values(WriteCase{"line break", Json("a\nb"), R"("a\nb")"},
-                      WriteCase{"quote and backslash", Json(R"(say "hi" \o/)"), R"("say \"hi\" \\o/")"},
-                      WriteCase{"named control escapes", Json("\b\t\n\f\r"), R"("\b\t\n\f\r")"},
-                      WriteCase{"other controls in lower-case hex", Json(std::string("\x01\x1f\x0b\0", 4)),
-                                R"("\u0001\u001f\u000b\u0000")"},
-                      WriteCase{"delete and slash as they are", Json("\x7f/"), "\"\x7f/\""},
-                      WriteCase{"emoji as raw UTF-8", Json("🍞 é ñ 日本"), "\"🍞 é ñ 日本\""},
-                      WriteCase{"empty", Json(""), R"("")"},
-                      // Broken UTF-8 is replaced piece by piece, never refused.
-                      WriteCase{"stray byte", Json(std::string("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\""},
-                      WriteCase{"cut-off sequence", Json(std::string("\xE2\x82z")), "\"\xEF\xBF\xBDz\""},
-                      WriteCase{"overlong slash", Json(std::string("\xC0\xAF")), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                      WriteCase{"encoded surrogate", Json(std::string("\xED\xA0\x80")),
-                                "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                      WriteCase{"cut off at the end", Json(std::string("ok\xF0\x9F\x98")), "\"ok\xEF\xBF\xBD\""},
-                      WriteCase{"broken key", Json::object({{std::string("k\xff"), 1}}),
-                                "{\"k\xEF\xBF\xBD\":1}"}));
+    ::testing::Values(
+        WriteCase{"line break", Json("a\nb"), R"("a\nb")"},
+        WriteCase{"quote and backslash", Json(R"(say "hi" \o/)"), R"("say \"hi\" \\o/")"},
+        WriteCase{"named control escapes", Json("\b\t\n\f\r"), R"("\b\t\n\f\r")"},
+        WriteCase{"other controls in lower-case hex", Json(std::string("\x01\x1f\x0b\0", 4)),
+                  R"("\u0001\u001f\u000b\u0000")"},
+        WriteCase{"delete and slash as they are", Json("\x7f/"), "\"\x7f/\""},
+        WriteCase{"emoji as raw UTF-8", Json("🍞 é ñ 日本"), "\"🍞 é ñ 日本\""},
+        WriteCase{"empty", Json(""), R"("")"},
+        // Broken UTF-8 is replaced piece by piece, never refused.
+        WriteCase{"stray byte",
+                  Json(std::string("a\xff"
+                                   "b")),
+                  "\"a\xEF\xBF\xBD"
+                  "b\""},
+        WriteCase{"cut-off sequence", Json(std::string("\xE2\x82z")), "\"\xEF\xBF\xBDz\""},
+        WriteCase{"overlong slash", Json(std::string("\xC0\xAF")), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        WriteCase{"encoded surrogate", Json(std::string("\xED\xA0\x80")),
+                  "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        WriteCase{"cut off at the end", Json(std::string("ok\xF0\x9F\x98")), "\"ok\xEF\xBF\xBD\""},
+        WriteCase{"broken key", Json::object({{std::string("k\xff"), 1}}), "{\"k\xEF\xBF\xBD\":1}"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, CompactText,

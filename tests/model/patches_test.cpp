@@ -1,6 +1,7 @@
+#include "model/patches.h"
+
 #include <gtest/gtest.h>
 
-#include "model/patches.h"
 #include "samples.h"
 
 namespace quova {
@@ -85,7 +86,8 @@ TEST(NotePatchFromValue, RefusesWithTheReadersMessage) {
       {R"({"shape":false})", "invalid type: boolean `false`, expected a string"},
       {R"(["","","","","","","",""])", "invalid length 8, expected struct NotePatch with 10 elements"},
       {R"([])", "invalid length 0, expected struct NotePatch with 10 elements"},
-      {R"(["","","","","","","","","","top",""])", "invalid length 11, expected struct NotePatch with 10 elements"},
+      {R"(["","","","","","","","","","top",""])",
+       "invalid length 11, expected struct NotePatch with 10 elements"},
       {R"(["","","","","","","","",7])", "invalid type: integer `7`, expected a string"},
   };
   for (const auto& c : cases) {
@@ -95,7 +97,8 @@ TEST(NotePatchFromValue, RefusesWithTheReadersMessage) {
 
 TEST(BoardPatchFromValue, TreatsNullAsLeftOutForEveryField) {
   EXPECT_EQ(board_patch("{}"), BoardPatch{});
-  EXPECT_EQ(board_patch(R"({"name":null,"emoji":null,"surface":null,"layer":null,"placement":null})"), BoardPatch{});
+  EXPECT_EQ(board_patch(R"({"name":null,"emoji":null,"surface":null,"layer":null,"placement":null})"),
+            BoardPatch{});
   EXPECT_EQ(board_patch(R"([null,null,null,null,null])"), BoardPatch{});
 
   BoardPatch full;
@@ -104,8 +107,9 @@ TEST(BoardPatchFromValue, TreatsNullAsLeftOutForEveryField) {
   full.surface = "cork";
   full.layer = Layer::Top;
   full.placement = Placement::Hidden;
-  EXPECT_EQ(board_patch(R"({"name":"  Plans ","emoji":"📌","surface":"cork","layer":"top","placement":"hidden"})"),
-            full);
+  EXPECT_EQ(
+      board_patch(R"({"name":"  Plans ","emoji":"📌","surface":"cork","layer":"top","placement":"hidden"})"),
+      full);
   EXPECT_EQ(board_patch(R"(["  Plans ","📌","cork",{"top":null},{"hidden":null}])"), full);
 
   BoardPatch empty_name;
@@ -121,7 +125,8 @@ TEST(BoardPatchFromValue, RefusesWithTheReadersMessage) {
       {"null", "invalid type: null, expected struct BoardPatch"},
       {R"("x")", R"(invalid type: string "x", expected struct BoardPatch)"},
       {"1.5", "invalid type: floating point `1.5`, expected struct BoardPatch"},
-      {R"({"placement":"everywhere"})", "unknown variant `everywhere`, expected one of `desktop`, `all`, `hidden`"},
+      {R"({"placement":"everywhere"})",
+       "unknown variant `everywhere`, expected one of `desktop`, `all`, `hidden`"},
       {R"({"layer":"Normal"})", "unknown variant `Normal`, expected one of `wallpaper`, `normal`, `top`"},
       {R"({"name":1})", "invalid type: integer `1`, expected a string"},
       {R"(["a","b","c","top"])", "invalid length 4, expected struct BoardPatch with 5 elements"},
@@ -133,7 +138,8 @@ TEST(BoardPatchFromValue, RefusesWithTheReadersMessage) {
 }
 
 TEST(PatchFieldIds, NumberTheFieldsFromOne) {
-  const char* note_keys[] = {"content", "plain", "doodle", "color", "pen", "ink", "textSize", "shape", "paper", "layer"};
+  const char* note_keys[] = {"content", "plain",    "doodle", "color", "pen",
+                             "ink",     "textSize", "shape",  "paper", "layer"};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(note_patch_field_id(note_keys[i]), i + 1) << note_keys[i];
   const char* board_keys[] = {"name", "emoji", "surface", "layer", "placement"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(board_patch_field_id(board_keys[i]), i + 1) << board_keys[i];

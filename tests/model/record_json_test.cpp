@@ -1,3 +1,5 @@
+#include "model/record_json.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <limits>
 
 #include "model/json_read.h"
-#include "model/record_json.h"
 #include "samples.h"
 
 namespace quova {
@@ -19,13 +20,13 @@ std::vector<std::string> keys_of(const Json& object) {
   return keys;
 }
 
-const std::vector<std::string> kNoteKeys{"id",     "boardId",   "desktop",   "placement", "hidden",   "content",
-                                         "plain",  "doodle",    "color",     "pen",       "ink",      "textSize",
-                                         "shape",  "paper",     "scale",     "collapsed", "x",        "y",
-                                         "monitor", "layer",    "createdAt", "updatedAt", "touchedAt", "deletedAt"};
-const std::vector<std::string> kBoardKeys{"id", "name", "emoji", "surface", "placement", "desktop", "layer", "x",
-                                          "y",  "w",    "h",     "zoom",    "collapsed", "sort",    "createdAt",
-                                          "updatedAt"};
+const std::vector<std::string> kNoteKeys{
+    "id",    "boardId", "desktop", "placement", "hidden",    "content",   "plain",     "doodle",
+    "color", "pen",     "ink",     "textSize",  "shape",     "paper",     "scale",     "collapsed",
+    "x",     "y",       "monitor", "layer",     "createdAt", "updatedAt", "touchedAt", "deletedAt"};
+const std::vector<std::string> kBoardKeys{
+    "id", "name", "emoji", "surface", "placement", "desktop", "layer",     "x",
+    "y",  "w",    "h",     "zoom",    "collapsed", "sort",    "createdAt", "updatedAt"};
 
 // ---- writing ----
 
@@ -77,8 +78,9 @@ TEST(BoardToJson, AlwaysWritesALayer) {
 }
 
 TEST(LinkToJson, WritesSixKeysInOrder) {
-  EXPECT_EQ(to_compact(link_to_json(sample_link())),
-            R"({"id":"link-1","boardId":"board-1","a":"note-a","b":"note-b","color":"red","createdAt":1700000000000})");
+  EXPECT_EQ(
+      to_compact(link_to_json(sample_link())),
+      R"({"id":"link-1","boardId":"board-1","a":"note-a","b":"note-b","color":"red","createdAt":1700000000000})");
 }
 
 TEST(EnumsToJson, WriteLowerCaseNames) {
@@ -171,7 +173,8 @@ std::vector<MissingCase> missing_cases() {
   static const std::vector<std::string> link_keys{"id", "boardId", "a", "b", "color", "createdAt"};
   static const std::vector<std::string> desktop_keys{"display", "uuid", "index", "kind", "label"};
   for (const auto& k : kNoteKeys) {
-    cases.push_back({"Note", k.c_str(), !optional_in({"boardId", "desktop", "monitor", "layer", "deletedAt"}, k)});
+    cases.push_back(
+        {"Note", k.c_str(), !optional_in({"boardId", "desktop", "monitor", "layer", "deletedAt"}, k)});
   }
   for (const auto& k : kBoardKeys) {
     cases.push_back({"Board", k.c_str(), !optional_in({"desktop", "zoom", "collapsed"}, k)});
@@ -235,19 +238,23 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Note", "scale", Json("1"), R"(invalid type: string "1", expected f64)"},
         TypeCase{"Note", "scale", Json(nullptr), "invalid type: null, expected f64"},
         TypeCase{"Note", "x", Json(kInf), "invalid value: floating point `inf`, expected a finite number"},
-        TypeCase{"Note", "y", Json(std::nan("")), "invalid value: floating point `NaN`, expected a finite number"},
+        TypeCase{"Note", "y", Json(std::nan("")),
+                 "invalid value: floating point `NaN`, expected a finite number"},
         TypeCase{"Note", "createdAt", Json(1.5), "invalid type: floating point `1.5`, expected i64"},
         TypeCase{"Note", "deletedAt", Json("yesterday"), R"(invalid type: string "yesterday", expected i64)"},
         TypeCase{"Note", "monitor", Json(false), "invalid type: boolean `false`, expected a string"},
         TypeCase{"Note", "desktop", Json::array({"windows"}),
                  "invalid length 1, expected struct DesktopKey with 5 elements"},
-        TypeCase{"Note", "desktop", Json("Desktop 1"), R"(invalid type: string "Desktop 1", expected struct DesktopKey)"},
-        TypeCase{"Note", "layer", Json("Top"), "unknown variant `Top`, expected one of `wallpaper`, `normal`, `top`"},
+        TypeCase{"Note", "desktop", Json("Desktop 1"),
+                 R"(invalid type: string "Desktop 1", expected struct DesktopKey)"},
+        TypeCase{"Note", "layer", Json("Top"),
+                 "unknown variant `Top`, expected one of `wallpaper`, `normal`, `top`"},
         TypeCase{"Note", "placement", Json("everywhere"),
                  "unknown variant `everywhere`, expected one of `desktop`, `all`, `hidden`"},
         TypeCase{"Note", "placement", Json(nullptr), "invalid type: null, expected enum Placement"},
         TypeCase{"Board", "layer", Json(nullptr), "invalid type: null, expected enum Layer"},
-        TypeCase{"Board", "zoom", Json(-kInf), "invalid value: floating point `-inf`, expected a finite number"},
+        TypeCase{"Board", "zoom", Json(-kInf),
+                 "invalid value: floating point `-inf`, expected a finite number"},
         TypeCase{"Board", "zoom", Json(nullptr), "invalid type: null, expected f64"},
         TypeCase{"Board", "collapsed", Json(nullptr), "invalid type: null, expected a boolean"},
         TypeCase{"Board", "sort", Json(std::uint64_t{9223372036854775808u}),
@@ -272,10 +279,13 @@ TEST(ReadRecord, RefusesValuesThatAreNoRecord) {
   } cases[] = {
       {Json(nullptr), "invalid type: null, expected struct Note", "invalid type: null, expected struct Board",
        "invalid type: null, expected struct Link", "invalid type: null, expected struct DesktopKey"},
-      {Json("x"), R"(invalid type: string "x", expected struct Note)", R"(invalid type: string "x", expected struct Board)",
-       R"(invalid type: string "x", expected struct Link)", R"(invalid type: string "x", expected struct DesktopKey)"},
-      {Json(3), "invalid type: integer `3`, expected struct Note", "invalid type: integer `3`, expected struct Board",
-       "invalid type: integer `3`, expected struct Link", "invalid type: integer `3`, expected struct DesktopKey"},
+      {Json("x"), R"(invalid type: string "x", expected struct Note)",
+       R"(invalid type: string "x", expected struct Board)",
+       R"(invalid type: string "x", expected struct Link)",
+       R"(invalid type: string "x", expected struct DesktopKey)"},
+      {Json(3), "invalid type: integer `3`, expected struct Note",
+       "invalid type: integer `3`, expected struct Board", "invalid type: integer `3`, expected struct Link",
+       "invalid type: integer `3`, expected struct DesktopKey"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_of([&] { note_from_value(c.value); }), c.note);
@@ -327,12 +337,16 @@ TEST(ReadArrayForm, NeedsExactlyOneValuePerField) {
   EXPECT_EQ(link_from_value(link), sample_link());
   Json shorter = link;
   shorter.erase(shorter.size() - 1);
-  EXPECT_EQ(error_of([&] { link_from_value(shorter); }), "invalid length 5, expected struct Link with 6 elements");
+  EXPECT_EQ(error_of([&] { link_from_value(shorter); }),
+            "invalid length 5, expected struct Link with 6 elements");
   Json longer = link;
   longer.push_back(0);
-  EXPECT_EQ(error_of([&] { link_from_value(longer); }), "invalid length 7, expected struct Link with 6 elements");
-  EXPECT_EQ(error_of([] { note_from_value(Json::array()); }), "invalid length 0, expected struct Note with 24 elements");
-  EXPECT_EQ(error_of([] { board_from_text("[1]"); }), "invalid length 1, expected struct Board with 16 elements");
+  EXPECT_EQ(error_of([&] { link_from_value(longer); }),
+            "invalid length 7, expected struct Link with 6 elements");
+  EXPECT_EQ(error_of([] { note_from_value(Json::array()); }),
+            "invalid length 0, expected struct Note with 24 elements");
+  EXPECT_EQ(error_of([] { board_from_text("[1]"); }),
+            "invalid length 1, expected struct Board with 16 elements");
 }
 
 TEST(ReadArrayForm, ChecksEachSlotsKind) {

@@ -1,7 +1,8 @@
+#include "model/settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "model/settings.h"
 #include "samples.h"
 
 namespace quova {
@@ -139,7 +140,8 @@ TEST(SettingsFromText, RefusesTheWholeRecordOnAnyFault) {
       {R"("settings")", R"(invalid type: string "settings", expected struct Settings)"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of([&] { settings_from_text(c.text); }), c.message) << c.text;
-  for (const char* malformed : {"", "   ", "{", R"({"tilt":false} x)", R"({"tilt":false}{})", R"({"tilt":fals})"}) {
+  for (const char* malformed :
+       {"", "   ", "{", R"({"tilt":false} x)", R"({"tilt":false}{})", R"({"tilt":fals})"}) {
     EXPECT_THROW(settings_from_text(malformed), Error) << malformed;
   }
 }
@@ -147,7 +149,8 @@ TEST(SettingsFromText, RefusesTheWholeRecordOnAnyFault) {
 TEST(SettingsFromValue, ReadsTheCommandArgumentByTheSameRules) {
   EXPECT_EQ(settings_from_value(Json::parse(R"({"tilt":false,"unknown":1})")).tilt, false);
   EXPECT_EQ(settings_from_value(Json::parse(R"(["pink"])")).defaultColor, "pink");
-  EXPECT_EQ(error_of([] { settings_from_value(Json(nullptr)); }), "invalid type: null, expected struct Settings");
+  EXPECT_EQ(error_of([] { settings_from_value(Json(nullptr)); }),
+            "invalid type: null, expected struct Settings");
   EXPECT_EQ(error_of([] { settings_from_value(Json::parse(R"({"effects":null})")); }),
             "invalid type: null, expected a boolean");
 }
