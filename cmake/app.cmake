@@ -83,5 +83,14 @@ if(QUOVA_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME gui.smoke
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/smoke.py $<TARGET_FILE:quova-notes>)
-  set_tests_properties(gui.smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  set_tests_properties(gui.smoke PROPERTIES TIMEOUT 180)
+
+  # The shell on its own, driven by a test page through a real web view.
+  file(GLOB quova_check_page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/pages/*)
+  quova_embed_page_table(quova_check_pages ${CMAKE_SOURCE_DIR}/tests/gui/pages ${quova_check_page_files})
+  add_executable(quova_shell_check ${CMAKE_SOURCE_DIR}/tests/gui/shell_check/shell_check.cpp)
+  target_link_libraries(quova_shell_check PRIVATE quova_gtk_shell quova_check_pages quova_core)
+  add_test(NAME gui.shell
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/shell_check.py $<TARGET_FILE:quova_shell_check>)
+  set_tests_properties(gui.shell PROPERTIES TIMEOUT 180)
 endif()

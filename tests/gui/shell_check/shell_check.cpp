@@ -1,0 +1,149 @@
+// Checks the GTK shell in a real X session: a page loaded through the page
+// scheme drives the channel, events and the shell's own functions and reports
+// back; then windows are created from another thread, moved and closed, and
+// their events checked. Prints one line per check; exit code 0 when all pass.
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error.h"
+#include "shell/gtk/gtk_shell.h"
+
+namespace quova {
+namespace {
+
+struct Checks {
+  std::vector<std::string> failed;
+  int passed = 0;
+
+  void expect(bool ok, const std::string& name, const std::string& detail = "") {
+    std::printf("%s %s%s\n", ok ? "ok   " : "FAIL ", name.c_str(), ok || detail.empty() ? "" : (": " + detail).c_str());
+    std::fflush(stdout);
+    if (ok) {
+      ++passed;
+    } else {
+      failed.push_back(name);
+    }
+  }
+};
+
+WindowOptions window(std::string label, std::string page, double x, double y) {
+  WindowOptions o;
+  o.label = std::move(label);
+  o.page = std::move(page);
+  o.x = x;
+  o.y = y;
+  o.width = 320;
+  o.height = 240;
+  o.visible = true;
+  return o;
+}
+
+enum class Stage { Page, Moving, Closing };
+
+class ShellCheck {
+ public:
+  explicit ShellCheck(GtkShell& shell) : shell_(shell) {}
+
+  void install() {
+    shell_.set_invoke_handler([this](Invocation call, Responder respond) { return handle(call, respond); });
+    shell_.set_window_event_handler([this](const std::string& label, const WindowEvent& e) { on_event(label, e); });
+  }
+
+  void setup() {
+    shell_.create_window(window("check-main", "check.html", 40, 50));
+    checks_.expect(shell_.has_window("check-main"), "a window exists once created");
+    checks_.expect(shell_.native_handle("check-main").has_value(), "created on the main thread: handle at once");
+    bool refused = false;
+    try {
+      shell_.create_window(window("check-main", "blank.html", 0, 0));
+    } catch (const Error&) {
+      refused = true;
+    }
+    checks_.expect(refused, "a second window with the same label is refused");
+    std::thread([this] {
+      shell_.create_window(window("check-worker", "blank.html", 420, 50));
+      seen_from_worker_ = shell_.has_window("check-worker");
+    }).join();
+    checks_.expect(seen_from_worker_, "a window created from another thread is known at once");
+  }
+
+ private:
+  bool handle(const Invocation& call, const Responder& respond) {
+    if (call.command == "echo") {
+      checks_.expect(call.caller == "check-main", "the caller is the calling view's label", call.caller);
+      respond(Reply::result(call.args.dump()));
+    } else if (call.command == "slow_echo") {
+      shell_.run_async([this, args = call.args, respond] {
+        Json out = args;
+        out["thread"] = shell_.on_main_thread() ? "main" : "worker";
+        respond(Reply::result(out.dump()));
+      });
+    } else if (call.command == "failing") {
+      throw Error::wrap("loading", Error("broken"));
+    } else if (call.command == "emit") {
+      shell_.run_async([this] {
+        for (int n = 0; n < 10; ++n) shell_.announce("e", Json{{"n", n}}.dump());
+        shell_.announce("only-for-the-other", "1", "check-worker");
+        shell_.announce("last", "null");
+      });
+      respond(Reply::result("null"));
+    } else if (call.command == "report") {
+      for (const Json& r : call.args.at("results"))
+        checks_.expect(r.at("ok").get<bool>(), "page: " + r.at("name").get<std::string>(),
+                       r.at("detail").get<std::string>());
+      respond(Reply::result("null"));
+      after_page();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void after_page() {
+    auto labels = shell_.window_labels();
+    checks_.expect(labels == std::vector<std::string>{"check-main", "check-worker"}, "labels in the order opened");
+    checks_.expect(shell_.native_handle("check-worker").has_value(), "the other window got its handle");
+    checks_.expect(shell_.scale_factor("check-main") == 1.0, "scale factor known");
+    stage_ = Stage::Moving;
+    shell_.move_window("check-main", 200, 150);
+  }
+
+  void on_event(const std::string& label, const WindowEvent& e) {
+    if (stage_ == Stage::Moving && label == "check-main" && e.kind == WindowEventKind::Moved &&
+        e.position == PhysicalPoint{200, 150}) {
+      checks_.expect(shell_.outer_position("check-main") == PhysicalPoint{200, 150}, "moved: position recorded");
+      stage_ = Stage::Closing;
+      shell_.close_window("check-worker");
+      checks_.expect(!shell_.has_window("check-worker"), "a closed window is gone at once");
+      return;
+    }
+    if (stage_ == Stage::Closing && label == "check-worker" && e.kind == WindowEventKind::Destroyed) {
+      checks_.expect(true, "closing a window reports Destroyed");
+      std::printf("%d passed, %zu failed\n", checks_.passed, checks_.failed.size());
+      shell_.exit(checks_.failed.empty() ? 0 : 1);
+    }
+  }
+
+  GtkShell& shell_;
+  Checks checks_;
+  Stage stage_ = Stage::Page;
+  bool seen_from_worker_ = false;
+};
+
+}  // namespace
+}  // namespace quova
+
+int main(int argc, char** argv) {
+  try {
+    quova::GtkShell shell(argc, argv);
+    quova::ShellCheck check(shell);
+    check.install();
+    shell.run([&] { check.setup(); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shell check: %s\n", quova::error_text(e).c_str());
+    return 101;
+  }
+}
