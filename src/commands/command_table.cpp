@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/data_commands.h"
+#include "settings/settings_commands.h"
 
 namespace quova {
 
@@ -14,6 +15,7 @@ std::span<const Command> command_table() {
       {"search_notes", Runs::Sync, data_commands::search_notes},
       {"list_trash", Runs::Sync, data_commands::list_trash},
       {"board_notes", Runs::Sync, data_commands::board_notes},
+      {"get_settings", Runs::Sync, settings_commands::get_settings},
   };
   return table;
 }

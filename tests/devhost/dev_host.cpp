@@ -16,7 +16,12 @@ DevHost::DevHost(const std::filesystem::path& data_dir, std::function<void(const
     line["target"] = a.target ? Json(*a.target) : Json(nullptr);
     line["payload"] = Json::parse(a.payload);
     emit_(to_compact(line));
+    if (listener_) listener_(a);
   });
+}
+
+void DevHost::set_event_listener(std::function<void(const Announcement&)> listener) {
+  listener_ = std::move(listener);
 }
 
 void DevHost::start() {
@@ -64,6 +69,12 @@ void DevHost::handle_control(const Json& id, const std::string& name, const Json
     answer(id, "ok", to_compact(windows_json()));
   } else if (name == "tick") {
     shell_.advance(std::chrono::milliseconds(request.at("ms").get<std::int64_t>()));
+    answer(id, "ok", "null");
+  } else if (name == "announce") {
+    std::optional<std::string> target;
+    if (request.contains("target") && request.at("target").is_string()) target = request.at("target").get<std::string>();
+    shell_.announce(request.at("event").get<std::string>(), to_compact(request.value("payload", Json(nullptr))),
+                    target);
     answer(id, "ok", "null");
   } else if (name == "drain") {
     shell_.drain();

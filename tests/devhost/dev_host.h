@@ -25,6 +25,9 @@ class DevHost {
   void handle_line(const std::string& line);
 
   FakeShell& shell() { return shell_; }
+  App& app() { return app_; }
+  // Also hands every announcement to `listener` (the HTTP mode's event streams).
+  void set_event_listener(std::function<void(const Announcement&)> listener);
 
  private:
   void handle_call(const Json& id, const Json& request);
@@ -33,6 +36,7 @@ class DevHost {
   void answer(const Json& id, const std::string& key, const std::string& raw_json);
 
   std::function<void(const std::string&)> emit_;
+  std::function<void(const Announcement&)> listener_;
   FakeShell shell_;
   FakeRegistry registry_;
   FakeScreen screen_;

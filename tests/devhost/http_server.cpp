@@ -1,0 +1,189 @@
+#include "devhost/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace quova::devhost {
+
+namespace {
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    default: return "Error";
+  }
+}
+
+bool write_all(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::map<std::string, std::string> parse_query(const std::string& query) {
+  std::map<std::string, std::string> out;
+  std::stringstream in(query);
+  std::string pair;
+  while (std::getline(in, pair, '&')) {
+    auto eq = pair.find('=');
+    std::string key = pair.substr(0, eq);
+    std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+    for (auto& c : value) if (c == '+') c = ' ';
+    out[percent_decode(key)] = percent_decode(value);
+  }
+  return out;
+}
+
+// Reads the head and the body announced by Content-Length; false on a bad request.
+bool read_request(int fd, HttpRequest& request) {
+  std::string data;
+  char buffer[8192];
+  std::size_t head_end;
+  while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0 || data.size() > (1 << 20)) return false;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::istringstream head(data.substr(0, head_end));
+  std::string target, version;
+  head >> request.method >> target >> version;
+  if (request.method.empty() || target.empty()) return false;
+  std::size_t content_length = 0;
+  std::string line;
+  std::getline(head, line);
+  while (std::getline(head, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "content-length") content_length = std::stoul(line.substr(colon + 1));
+  }
+  if (content_length > (16u << 20)) return false;
+  request.body = data.substr(head_end + 4);
+  while (request.body.size() < content_length) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    request.body.append(buffer, static_cast<std::size_t>(n));
+  }
+  request.body.resize(content_length);
+  auto q = target.find('?');
+  request.path = target.substr(0, q);
+  if (q != std::string::npos) request.query = parse_query(target.substr(q + 1));
+  return true;
+}
+
+std::string response_text(const HttpResponse& response) {
+  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
+  for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+  return out + response.body;
+}
+
+}  // namespace
+
+std::string percent_decode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+EventStream::~EventStream() { ::close(fd_); }
+
+bool EventStream::send(const std::string& data) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return false;
+  open_ = write_all(fd_, "data: " + data + "\n\n");
+  return open_;
+}
+
+HttpServer::HttpServer(int port, Handler handler, std::string stream_path, StreamHandler on_stream)
+    : handler_(std::move(handler)), stream_path_(std::move(stream_path)), on_stream_(std::move(on_stream)) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) throw std::runtime_error("cannot open a socket");
+  int yes = 1;
+  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 64) != 0) {
+    ::close(listen_fd_);
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+HttpServer::~HttpServer() {
+  stopping_ = true;
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  ::close(listen_fd_);
+  if (acceptor_.joinable()) acceptor_.join();
+}
+
+void HttpServer::accept_loop() {
+  while (!stopping_) {
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (stopping_) return;
+      continue;
+    }
+    std::thread([this, fd] { serve(fd); }).detach();
+  }
+}
+
+void HttpServer::serve(int fd) {
+  HttpRequest request;
+  if (!read_request(fd, request)) {
+    write_all(fd, response_text(HttpResponse{400, {}, "bad request"}));
+    ::close(fd);
+    return;
+  }
+  if (request.method == "GET" && request.path == stream_path_) {
+    write_all(fd,
+              "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+              "Connection: keep-alive\r\n\r\n: open\n\n");
+    on_stream_(request, std::make_shared<EventStream>(fd));
+    return;
+  }
+  HttpResponse response;
+  try {
+    response = handler_(request);
+  } catch (const std::exception& e) {
+    response = HttpResponse{400, {{"Content-Type", "text/plain"}}, e.what()};
+  }
+  write_all(fd, response_text(response));
+  ::close(fd);
+}
+
+}  // namespace quova::devhost
