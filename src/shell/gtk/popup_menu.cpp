@@ -102,6 +102,30 @@ void on_popup_closed(GtkMenuShell*, gpointer data) {
       popup, nullptr);
 }
 
+// A press at the pointer's place now, for GTK to anchor and grab with: the
+// page may open a menu from the keyboard or long after the last click.
+GdkEvent* pointer_trigger(GtkShell::Host& host) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(host.view));
+  if (!window) window = gtk_widget_get_window(host.window);
+  if (!window) return nullptr;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  double x = 0, y = 0;
+  gdk_window_get_device_position_double(window, pointer, &x, &y, nullptr);
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.send_event = TRUE;
+  event->button.time = host.last_press ? gdk_event_get_time(host.last_press) : GDK_CURRENT_TIME;
+  event->button.x = x;
+  event->button.y = y;
+  int root_x = 0, root_y = 0;
+  gdk_window_get_root_coords(window, static_cast<int>(x), static_cast<int>(y), &root_x, &root_y);
+  event->button.x_root = root_x;
+  event->button.y_root = root_y;
+  event->button.button = 3;
+  gdk_event_set_device(event, pointer);
+  return event;
+}
+
 }  // namespace
 
 GtkWidget* build_native_menu(const std::vector<MenuItemSpec>& items, std::function<void(const Json& id)> chosen) {
@@ -119,7 +143,9 @@ void popup_page_menu(GtkShell::Host& host, const Json& description, std::functio
   });
   gtk_menu_attach_to_widget(GTK_MENU(popup->menu), host.window, nullptr);
   g_signal_connect(popup->menu, "deactivate", G_CALLBACK(on_popup_closed), popup);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup->menu), host.last_press);
+  GdkEvent* trigger = pointer_trigger(host);
+  gtk_menu_popup_at_pointer(GTK_MENU(popup->menu), trigger);
+  if (trigger) gdk_event_free(trigger);
   // No pointer grab, no menu: answer at once rather than leave the page waiting.
   if (!gtk_widget_get_visible(popup->menu)) on_popup_closed(nullptr, popup);
 }

@@ -53,6 +53,29 @@ async function run() {
   r = await call("shell:popup_menu", { items: [{ text: "no id" }] });
   check("bad menu refused", typeof r.error === "string" && r.error.startsWith("invalid menu: "), JSON.stringify(r));
 
+  const menu = {
+    items: [
+      { id: "a", text: "A", accelerator: "Ctrl+A" },
+      { separator: true },
+      { id: "b", text: "B", checked: true },
+      { id: 7, text: "Seven", icon: { width: 1, height: 1, rgba: "/wAA/w==" } },
+      { text: "More", items: [{ id: "c", text: "C" }] },
+    ],
+  };
+  let open = call("shell:popup_menu", menu);
+  r = await call("pick_menu_item", { index: 2 });
+  check("a menu was shown", r.ok === true, JSON.stringify(r));
+  r = await open;
+  check("menu answers the chosen item's id", r.ok === "b", JSON.stringify(r));
+  open = call("shell:popup_menu", menu);
+  await call("pick_menu_item", { index: 3 });
+  r = await open;
+  check("menu answers a number id as a number", r.ok === 7, JSON.stringify(r));
+  open = call("shell:popup_menu", menu);
+  await call("pick_menu_item", { index: -1 });
+  r = await open;
+  check("a dismissed menu answers null", r.ok === null && "ok" in r, JSON.stringify(r));
+
   const page = await fetch("quova://app/check.html");
   check("content type of a page", (page.headers.get("content-type") || "").startsWith("text/html"),
         page.headers.get("content-type"));

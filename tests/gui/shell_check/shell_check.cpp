@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "core/error.h"
 #include "shell/gtk/gtk_shell.h"
 
@@ -90,6 +92,8 @@ class ShellCheck {
         shell_.announce("last", "null");
       });
       respond(Reply::result("null"));
+    } else if (call.command == "pick_menu_item") {
+      respond(Reply::result(pick_menu_item("check-main", call.args.at("index").get<int>()) ? "true" : "false"));
     } else if (call.command == "report") {
       for (const Json& r : call.args.at("results"))
         checks_.expect(r.at("ok").get<bool>(), "page: " + r.at("name").get<std::string>(),
@@ -99,6 +103,33 @@ class ShellCheck {
     } else {
       return false;
     }
+    return true;
+  }
+
+  // Chooses the item at `index` of the menu open over the window (or dismisses
+  // it for -1), as a click would; false when no menu is open.
+  static bool pick_menu_item(const std::string& role, int index) {
+    GtkWidget* window = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next) {
+      const char* r = gtk_window_get_role(GTK_WINDOW(l->data));
+      if (r && role == r) window = GTK_WIDGET(l->data);
+    }
+    g_list_free(toplevels);
+    if (!window) return false;
+    GtkWidget* menu = nullptr;
+    for (GList* l = gtk_menu_get_for_attach_widget(window); l; l = l->next)
+      if (gtk_widget_get_visible(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
+    if (!menu) return false;
+    if (index < 0) {
+      gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+      return true;
+    }
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkWidget* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(index)));
+    g_list_free(items);
+    if (!item) return false;
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), item, TRUE);
     return true;
   }
 
