@@ -3,12 +3,17 @@
 // back; then windows are created from another thread, moved and closed, and
 // their events checked. Prints one line per check; exit code 0 when all pass.
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtk/gtk.h>
+
+#include <unistd.h>
 
 #include "core/error.h"
 #include "shell/gtk/gtk_shell.h"
@@ -43,7 +48,20 @@ WindowOptions window(std::string label, std::string page, double x, double y) {
   return o;
 }
 
-enum class Stage { Page, Moving, Closing };
+enum class Stage { Page, Crashed, Moving, Closing };
+
+// The web processes this program started.
+std::vector<int> web_processes() {
+  std::vector<int> found;
+  const std::string self = std::to_string(::getpid());
+  for (auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state, ppid;
+    if (!(stat >> pid >> comm >> state >> ppid)) continue;
+    if (ppid == self && comm.starts_with("(WebKitWebProc")) found.push_back(std::stoi(pid));
+  }
+  return found;
+}
 
 class ShellCheck {
  public:
@@ -94,12 +112,18 @@ class ShellCheck {
       respond(Reply::result("null"));
     } else if (call.command == "pick_menu_item") {
       respond(Reply::result(pick_menu_item("check-main", call.args.at("index").get<int>()) ? "true" : "false"));
+    } else if (call.command == "loaded") {
+      if (call.caller == "check-worker") ++worker_loads_;
+      respond(Reply::result("null"));
+      next_step();
     } else if (call.command == "report") {
+      ++reports_;
+      const std::string round = reports_ == 1 ? "page: " : "page after reload: ";
       for (const Json& r : call.args.at("results"))
-        checks_.expect(r.at("ok").get<bool>(), "page: " + r.at("name").get<std::string>(),
+        checks_.expect(r.at("ok").get<bool>(), round + r.at("name").get<std::string>(),
                        r.at("detail").get<std::string>());
       respond(Reply::result("null"));
-      after_page();
+      next_step();
     } else {
       return false;
     }
@@ -133,6 +157,21 @@ class ShellCheck {
     return true;
   }
 
+  // Once both pages ran, the shared web process is killed; both pages must
+  // come back and run again before the window checks go on.
+  void next_step() {
+    if (stage_ == Stage::Page && reports_ == 1 && worker_loads_ == 1) {
+      auto processes = web_processes();
+      checks_.expect(processes.size() == 1, "both windows share one web process",
+                     std::to_string(processes.size()) + " web processes");
+      stage_ = Stage::Crashed;
+      for (int pid : processes) ::kill(pid, SIGKILL);
+    } else if (stage_ == Stage::Crashed && reports_ == 2 && worker_loads_ == 2) {
+      checks_.expect(true, "every view reloads after the web process died");
+      after_page();
+    }
+  }
+
   void after_page() {
     auto labels = shell_.window_labels();
     checks_.expect(labels == std::vector<std::string>{"check-main", "check-worker"}, "labels in the order opened");
@@ -162,6 +201,8 @@ class ShellCheck {
   Checks checks_;
   Stage stage_ = Stage::Page;
   bool seen_from_worker_ = false;
+  int reports_ = 0;
+  int worker_loads_ = 0;
 };
 
 }  // namespace
