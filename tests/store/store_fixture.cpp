@@ -1,21 +1,8 @@
 #include "store_fixture.h"
 
-#include <stdlib.h>
-
 #include "store/database.h"
 
 namespace quova::testing {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quova-store-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::optional<std::string> scalar_text(Connection& conn, const std::string& sql) {
   Statement stmt = conn.prepare(sql);

@@ -11,21 +11,11 @@
 #include "core/core.h"
 #include "model/records.h"
 #include "store/sqlite.h"
+#include "support/temp_dir.h"
 
 namespace quova::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = support::TempDir;
 
 // The first column of the first row of `sql` (none when no row or NULL); the
 // column must hold text (use typeof() or quote() to look at other kinds).

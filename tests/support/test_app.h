@@ -10,21 +10,9 @@
 #include "platform/fake_screen.h"
 #include "platform/fake_window_system.h"
 #include "shell/fake_shell.h"
+#include "support/temp_dir.h"
 
 namespace quova::support {
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct TestApp {
   // `with_core`: open and migrate the database and hand the App its Core, as
