@@ -94,3 +94,10 @@ if(QUOVA_TESTS)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/shell_check.py $<TARGET_FILE:quova_shell_check>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 180)
 endif()
+
+if(QUOVA_BENCH)
+  # Not a *_bench.cpp of bench/: it needs the desktop, so it is built here.
+  add_executable(window_memory ${CMAKE_SOURCE_DIR}/bench/window_memory/window_memory.cpp)
+  target_link_libraries(window_memory PRIVATE quova_gtk_shell quova_pages quova_core)
+  set_target_properties(window_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Runs the window memory benchmark in a private X session, with accelerated
+compositing off and on, and prints its figures.
+
+    bench/window_memory/run.py build/bench/window_memory [--extra N] [--rounds R]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+from xsession import XSession  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--extra", default="5")
+    parser.add_argument("--rounds", type=int, default=1)
+    args = parser.parse_args()
+    for mode in ("off", "on"):
+        for _ in range(args.rounds):
+            with XSession() as x:
+                run = subprocess.run(["dbus-run-session", "--", os.path.abspath(args.program),
+                                      "--accelerated", mode, "--extra", args.extra],
+                                     env=x.env(), capture_output=True, timeout=300)
+                sys.stdout.write(run.stdout.decode("utf-8", "replace"))
+                if run.returncode != 0:
+                    sys.stdout.write(run.stderr.decode("utf-8", "replace")[-3000:])
+            print()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
