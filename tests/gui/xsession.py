@@ -64,7 +64,8 @@ class XSession:
         }
         env.update(extra)
         for key in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
-            os.makedirs(env[key], mode=0o700, exist_ok=True)
+            if not os.path.exists(env[key]):
+                os.makedirs(env[key], mode=0o700)
         return env
 
     def start_app(self, program, env, log_name="app"):
