@@ -24,6 +24,7 @@ def wait_until(condition, what, limit=60.0, step=0.1):
 class XSession:
     def __init__(self):
         self.processes = []
+        self.apps = []  # (session wrapper, pid of the program)
         self.root = tempfile.mkdtemp(prefix="quova-gui-")
         self.display = None
 
@@ -46,6 +47,16 @@ class XSession:
         return self
 
     def __exit__(self, *exc):
+        for wrapper, pid in self.apps:
+            # The session bus daemon is the wrapper's other child: note it before the wrapper goes.
+            helpers = [p for p in _children(wrapper.pid) if p != pid]
+            end_pid(pid)
+            try:
+                wrapper.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+            for helper in helpers:
+                end_pid(helper)
         for process in reversed(self.processes):
             self.stop(process)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -77,6 +88,7 @@ class XSession:
             env=env, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(wrapper)
         pid = wait_until(lambda: _read_pid(pid_file), "the program to start")
+        self.apps.append((wrapper, pid))
         return wrapper, pid
 
     def log(self, log_name="app"):
@@ -95,6 +107,21 @@ class XSession:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+
+
+def _children(parent):
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[-1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == parent:
+            found.append(int(name))
+    return found
 
 
 def _read_pid(path):
