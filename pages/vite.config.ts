@@ -39,11 +39,12 @@ export default defineConfig({
       },
       output: {
         // One shared note chunk for every page: the client, the note's look,
-        // editor, drawing and sounds; the framework in a chunk of its own.
+        // editor, drawing, sounds and the note component; the framework in a
+        // chunk of its own.
         manualChunks: (id) => {
           if (/node_modules\/(solid-js)\//.test(id)) return "solid";
           if (/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname|linkifyjs)/.test(id)) return "notepaper";
-          if (/\/assets\/(bridge|api|records|catalog|look|sounds)\.ts$|\/assets\/(editor|doodle)\//.test(id)) return "notepaper";
+          if (/\/assets\/(bridge|api|records|catalog|look|sounds)\.ts$|\/assets\/(editor|doodle|notepaper)\//.test(id)) return "notepaper";
           return undefined;
         },
         assetFileNames: (info) =>

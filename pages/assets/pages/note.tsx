@@ -1,6 +1,7 @@
 import { render } from "solid-js/web";
-import { Scaffold } from "./Scaffold";
-import "../page.css";
-import "../paper.css";
+import { NotePage, readNoteAddress } from "./NotePage";
+import "./note.css";
 
-render(() => <Scaffold name="Note" />, document.getElementById("app")!);
+const dispose = render(() => <NotePage {...readNoteAddress(window.location.search)} />, document.getElementById("app")!);
+// Closing the window takes the note down with it, which sends its last writing.
+window.addEventListener("pagehide", () => dispose(), { once: true });

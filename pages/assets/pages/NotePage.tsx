@@ -1,0 +1,123 @@
+// The page of a note window: one note, drawn m pixels inside a transparent
+// margin, moved by the system when its strip is dragged and resized by the
+// program when its corner is.
+import { createEffect, createSignal, onCleanup, onMount, Show } from "solid-js";
+import { api, events, Subscriptions } from "../api";
+import { shell } from "../bridge";
+import { paperHex, shapeOf } from "../look";
+import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
+import type { Note, Settings } from "../records";
+import { setSoundsOn } from "../sounds";
+import { OneAtATime } from "./oneAtATime";
+
+export interface NoteAddress {
+  id: string;
+  /** The transparent margin around the paper, in CSS pixels. */
+  m: number;
+  enter: string;
+}
+
+/** Reads `id`, `m` and `enter` from the page's query. */
+export function readNoteAddress(search: string): NoteAddress {
+  const query = new URLSearchParams(search);
+  const m = Number(query.get("m") ?? "0");
+  return {
+    id: query.get("id") ?? "",
+    m: Number.isFinite(m) && m > 0 ? m : 0,
+    enter: query.get("enter") ?? "",
+  };
+}
+
+function report(error: unknown): void {
+  console.error("note page:", error);
+}
+
+export function NotePage(props: NoteAddress) {
+  const label = `note-${props.id}`;
+  const [note, setNote] = createSignal<Note | null>(null);
+  const [settings, setSettings] = createSignal<Settings | null>(null);
+  const [width, setWidth] = createSignal(window.innerWidth);
+  const [lifted, setLifted] = createSignal(props.enter === "lift");
+  const [overBoard, setOverBoard] = createSignal(false);
+  const subscriptions = new Subscriptions();
+  let paper: NotePaperHandle | undefined;
+
+  const zoom = () => {
+    const current = note();
+    return current ? (width() - 2 * props.m) / shapeOf(current.shape).width : 1;
+  };
+
+  const scales = new OneAtATime<number, Note>(
+    (scale) => api.setNoteScale(props.id, scale),
+    (result) => setNote((current) => (current ? { ...current, scale: result.scale, collapsed: result.collapsed } : current)),
+    report,
+  );
+
+  function startDrag(): void {
+    setLifted(true);
+    api.beginDrag().catch(report);
+    shell.startMove().catch(report);
+  }
+
+  const onResize = () => setWidth(window.innerWidth);
+  const onFocus = () => paper?.focusEditor();
+
+  onMount(() => {
+    window.addEventListener("resize", onResize);
+    window.addEventListener("focus", onFocus);
+    Promise.all([api.getNote(props.id), api.getSettings()]).then(([loaded, loadedSettings]) => {
+      setSoundsOn(loadedSettings.sounds);
+      setSettings(loadedSettings);
+      setNote(loaded);
+      subscriptions.on(events.noteChanged, (changed) => {
+        if (changed?.id === props.id) setNote(changed);
+      });
+      subscriptions.on(events.dragEnd, (payload) => {
+        if (payload?.label === label) setLifted(false);
+      });
+      subscriptions.on(events.boardHover, (payload) => {
+        if (payload?.noteId === props.id) setOverBoard(!!payload.boardId);
+      });
+      subscriptions.on(events.settingsChanged, (changed) => {
+        setSettings(changed);
+        setSoundsOn(changed.sounds);
+      });
+    }, report);
+  });
+
+  onCleanup(() => {
+    subscriptions.stopAll();
+    window.removeEventListener("resize", onResize);
+    window.removeEventListener("focus", onFocus);
+  });
+
+  createEffect(() => {
+    const current = note();
+    const background = props.m > 0 || !current ? "transparent" : paperHex(current.color);
+    document.documentElement.style.background = background;
+    document.body.style.background = background;
+  });
+
+  return (
+    <Show when={note() !== null && settings() !== null}>
+      <div class="note-holder" style={{ left: `${props.m}px`, top: `${props.m}px` }}>
+        <NotePaper
+          note={note()!}
+          settings={settings()!}
+          mode="desktop"
+          zoom={zoom()}
+          enter={props.enter}
+          lifted={lifted()}
+          overBoard={overBoard()}
+          onUpdate={setNote}
+          onStripDown={startDrag}
+          onScale={(scale) => scales.request(scale)}
+          ref={(handle) => {
+            paper = handle;
+            if (document.hasFocus()) handle.focusEditor();
+          }}
+        />
+      </div>
+    </Show>
+  );
+}
