@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/data_commands.h"
+#include "notes/note_commands.h"
 #include "settings/settings_commands.h"
 
 namespace quova {
@@ -15,6 +16,22 @@ std::span<const Command> command_table() {
       {"search_notes", Runs::Sync, data_commands::search_notes},
       {"list_trash", Runs::Sync, data_commands::list_trash},
       {"board_notes", Runs::Sync, data_commands::board_notes},
+      {"list_notes", Runs::Sync, note_commands::list_notes},
+      {"new_note", Runs::Async, note_commands::new_note},
+      {"update_note", Runs::Async, note_commands::update_note},
+      {"set_note_scale", Runs::Sync, note_commands::set_note_scale},
+      {"set_note_collapsed", Runs::Sync, note_commands::set_note_collapsed},
+      {"touch_note", Runs::Sync, note_commands::touch_note},
+      {"duplicate_note", Runs::Async, note_commands::duplicate_note},
+      {"trash_note", Runs::Sync, note_commands::trash_note},
+      {"restore_note", Runs::Async, note_commands::restore_note},
+      {"purge_note", Runs::Sync, note_commands::purge_note},
+      {"empty_trash", Runs::Sync, note_commands::empty_trash},
+      {"reveal_note", Runs::Async, note_commands::reveal_note},
+      {"hide_note", Runs::Sync, note_commands::hide_note},
+      {"show_note", Runs::Async, note_commands::show_note},
+      {"set_note_everywhere", Runs::Async, note_commands::set_note_everywhere},
+      {"move_note_to_desktop", Runs::Async, note_commands::move_note_to_desktop},
       {"get_settings", Runs::Sync, settings_commands::get_settings},
   };
   return table;

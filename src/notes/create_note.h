@@ -1,0 +1,29 @@
+#pragma once
+// Making a new note: its fields from the settings, and where it lands (on a
+// board given, on a board under the cursor, or loose under the cursor).
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/app.h"
+#include "model/records.h"
+#include "model/settings.h"
+
+namespace quova {
+
+// The ink a pen writes with when the settings name none.
+std::string pen_ink(const std::string& pen);
+
+// A new note as the settings make it, not placed yet: no board, no desktop,
+// at (0, 0), all three times `now`.
+Note new_note_record(const Settings& settings, std::string id, std::int64_t now);
+
+// Creates, stores and announces a note. `board_id`: put it on that board;
+// `at`: the point on that board (board units) under which the note's top strip
+// goes; `loose`: never onto a board under the cursor. A loose note gets its
+// window at once, in front and focused.
+Note create_note(App& app, const std::optional<std::string>& board_id,
+                 const std::optional<std::pair<double, double>>& at, bool loose);
+
+}  // namespace quova
