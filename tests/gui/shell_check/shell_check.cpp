@@ -48,7 +48,9 @@ WindowOptions window(std::string label, std::string page, double x, double y) {
   return o;
 }
 
-enum class Stage { Page, Crashed, Moving, Closing };
+enum class Stage { Page, Crashed, Shortcut, Focusing, Moving, Closing };
+
+const std::string kTinyPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\x7f\x86\xe1\x3f\x00\x07\x64\x02\xcb\x07\x44\xa8\xa7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 70);
 
 // The web processes this program started.
 std::vector<int> web_processes() {
@@ -88,6 +90,17 @@ class ShellCheck {
       seen_from_worker_ = shell_.has_window("check-worker");
     }).join();
     checks_.expect(seen_from_worker_, "a window created from another thread is known at once");
+
+    bool bad_image = false;
+    try {
+      shell_.build_tray(TrayIcon{"bad", "Bad", "not a png", Json::array(), nullptr});
+    } catch (const Error&) {
+      bad_image = true;
+    }
+    checks_.expect(bad_image && !shell_.has_tray("bad"), "a tray icon that cannot be decoded is refused");
+    shell_.build_tray(TrayIcon{"quova", "Quova Notes", kTinyPng, Json{{"items", {{{"id", "quit"}, {"text", "Quit"}}}}},
+                               nullptr});
+    checks_.expect(shell_.has_tray("quova"), "a tray icon is built");
   }
 
  private:
@@ -177,11 +190,28 @@ class ShellCheck {
     checks_.expect(labels == std::vector<std::string>{"check-main", "check-worker"}, "labels in the order opened");
     checks_.expect(shell_.native_handle("check-worker").has_value(), "the other window got its handle");
     checks_.expect(shell_.scale_factor("check-main") == 1.0, "scale factor known");
-    stage_ = Stage::Moving;
-    shell_.move_window("check-main", 200, 150);
+    stage_ = Stage::Shortcut;
+    shell_.register_shortcut("Control+Alt+N", [this] { on_shortcut(); });
+    // A key press from outside, as the user's keyboard would send it.
+    checks_.expect(g_spawn_command_line_async("xdotool key --clearmodifiers ctrl+alt+n", nullptr),
+                   "xdotool started");
+  }
+
+  void on_shortcut() {
+    checks_.expect(stage_ == Stage::Shortcut && shell_.on_main_thread(), "a global shortcut runs on the main thread");
+    stage_ = Stage::Focusing;
+    shell_.clear_shortcuts();
+    shell_.focus_window("check-worker");
   }
 
   void on_event(const std::string& label, const WindowEvent& e) {
+    if (stage_ == Stage::Focusing && label == "check-worker" && e.kind == WindowEventKind::Focused) {
+      checks_.expect(shell_.is_focused("check-worker") && !shell_.is_focused("check-main"),
+                     "focusing a window reports Focused and records it");
+      stage_ = Stage::Moving;
+      shell_.move_window("check-main", 200, 150);
+      return;
+    }
     if (stage_ == Stage::Moving && label == "check-main" && e.kind == WindowEventKind::Moved &&
         e.position == PhysicalPoint{200, 150}) {
       checks_.expect(shell_.outer_position("check-main") == PhysicalPoint{200, 150}, "moved: position recorded");
