@@ -8,6 +8,58 @@
 
 namespace quova::devhost {
 
+namespace {
+
+PhysicalRect rect_of(const Json& four) {
+  if (!four.is_array() || four.size() != 4) throw Error("a rectangle is [x, y, w, h]");
+  return {four[0].get<double>(), four[1].get<double>(), four[2].get<double>(), four[3].get<double>()};
+}
+
+// Controls that shape the fake platform: the cursor, the monitors, the virtual
+// desktops and the window in front. False for any other name.
+bool shape_platform(const std::string& name, const Json& request, FakeShell& shell, FakeScreen& screen,
+                    FakeRegistry& registry) {
+  if (name == "cursor") {
+    if (request.value("x", Json(nullptr)).is_null()) {
+      screen.set_cursor(std::nullopt);
+    } else {
+      screen.set_cursor(std::pair{request.at("x").get<double>(), request.at("y").get<double>()});
+    }
+  } else if (name == "monitors") {
+    const Json& list = request.at("list");
+    if (list.is_null()) {
+      screen.set_monitors(std::nullopt);
+      return true;
+    }
+    std::vector<Monitor> monitors;
+    for (const Json& m : list) {
+      PhysicalRect bounds = rect_of(m.at("bounds"));
+      PhysicalRect work = m.contains("work") ? rect_of(m.at("work")) : bounds;
+      monitors.push_back(Monitor{m.value("name", "monitor-" + std::to_string(monitors.size())), bounds, work,
+                                 m.value("scale", 1.0)});
+    }
+    screen.set_monitors(std::move(monitors));
+  } else if (name == "desktops") {
+    registry.set_desktops(request.at("names").get<std::vector<std::string>>(),
+                          request.value("current", std::size_t{0}));
+  } else if (name == "foreground") {
+    if (request.value("desktop", false)) {
+      screen.set_foreground(Foreground{0, true});
+    } else if (request.contains("label")) {
+      auto handle = shell.native_handle(request.at("label").get<std::string>());
+      if (!handle) throw Error("no open window " + request.at("label").get<std::string>());
+      screen.set_foreground(Foreground{*handle, false});
+    } else {
+      screen.set_foreground(std::nullopt);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 DevHost::DevHost(const std::filesystem::path& data_dir, std::function<void(const std::string&)> emit)
     : emit_(std::move(emit)), shell_(data_dir), app_(shell_, Platform{registry_, screen_, windows_}) {
   shell_.on_announce([this](const Announcement& a) {
@@ -78,6 +130,8 @@ void DevHost::handle_control(const Json& id, const std::string& name, const Json
     answer(id, "ok", "null");
   } else if (name == "drain") {
     shell_.drain();
+    answer(id, "ok", "null");
+  } else if (shape_platform(name, request, shell_, screen_, registry_)) {
     answer(id, "ok", "null");
   } else {
     throw Error("unknown control " + name);
