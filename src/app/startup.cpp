@@ -4,6 +4,8 @@
 
 #include "commands/dispatcher.h"
 #include "core/error.h"
+#include "notes/note_windows.h"
+#include "notes/welcome_note.h"
 #include "store/database.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -20,6 +22,14 @@ std::shared_ptr<Core> open_storage(App& app) {
   return std::make_shared<Core>(std::move(conn));
 }
 
+// The first start gets the welcome note, unless live notes are already there.
+void welcome_once(App& app) {
+  Core& core = app.core();
+  if (get_setting(core, "welcomed")) return;
+  set_setting(core, "welcomed", "1");
+  if (query_notes(core, NoteFilter::Live).empty()) create_welcome_note(app);
+}
+
 }  // namespace
 
 void install_handlers(App& app) {
@@ -31,6 +41,8 @@ void install_handlers(App& app) {
 void setup_app(App& app) {
   app.set_core(open_storage(app));
   load_settings(app.core());
+  open_all_windows(app);
+  welcome_once(app);
 }
 
 void on_second_instance(App&, const std::vector<std::string>&, const std::filesystem::path&) {}

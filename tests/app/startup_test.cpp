@@ -82,5 +82,80 @@ TEST(SetupApp, ASecondStartKeepsTheData) {
   EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), 4);
 }
 
+// A program that went through set-up on one desktop.
+struct Started : Program {
+  explicit Started(const std::filesystem::path& dir) : Program(dir) {
+    registry.set_desktops({"One"}, 0);
+    install_handlers(app);
+    setup_app(app);
+    shell.drain();
+  }
+  std::vector<Note> live() { return query_notes(app.core(), NoteFilter::Live); }
+};
+
+// Writes notes into a migrated file before the program starts on it.
+void seed(const std::filesystem::path& dir, const std::vector<Note>& notes) {
+  Core core(open_database(dir / "wobbin.db"));
+  core.with_db([](Connection& c) { run_migrations(c); });
+  for (const auto& n : notes) save_note(core, n);
+}
+
+Note stored_note(const std::string& id, std::optional<std::int64_t> deleted_at) {
+  Note n;
+  n.id = id;
+  n.color = "canary";
+  n.pen = "handwriting";
+  n.ink = "graphite";
+  n.textSize = "M";
+  n.shape = "square";
+  n.paper = "plain";
+  n.createdAt = n.updatedAt = n.touchedAt = 1;
+  n.deletedAt = deleted_at;
+  return n;
+}
+
+TEST(Welcome, FirstStartMakesOneWelcomeNoteWithItsWindow) {
+  TempDir tmp;
+  Started p(tmp.path());
+  auto notes = p.live();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].plain.substr(0, 22), "Hi! I'm a wobbin note.");
+  EXPECT_EQ(notes[0].content.size(), 739u);
+  EXPECT_FALSE(notes[0].layer.has_value());
+  EXPECT_TRUE(p.shell.has_window("note-" + notes[0].id));
+  EXPECT_EQ(get_setting(p.app.core(), "welcomed"), "1");
+}
+
+TEST(Welcome, ASecondStartMakesNoOtherAndReopensTheWindow) {
+  TempDir tmp;
+  std::string id;
+  {
+    Started first(tmp.path());
+    id = first.live().at(0).id;
+  }
+  Started second(tmp.path());
+  EXPECT_EQ(second.live().size(), 1u);
+  EXPECT_TRUE(second.shell.has_window("note-" + id));
+}
+
+TEST(Welcome, LiveNotesWithoutTheKeyGetNoWelcomeNote) {
+  TempDir tmp;
+  seed(tmp.path(), {stored_note("mine", std::nullopt)});
+  Started p(tmp.path());
+  auto notes = p.live();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].id, "mine");
+  EXPECT_EQ(get_setting(p.app.core(), "welcomed"), "1");
+}
+
+TEST(Welcome, OnlyTrashedNotesStillGetTheWelcomeNote) {
+  TempDir tmp;
+  seed(tmp.path(), {stored_note("old", 5)});
+  Started p(tmp.path());
+  auto notes = p.live();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].id, "old");
+}
+
 }  // namespace
 }  // namespace quova
