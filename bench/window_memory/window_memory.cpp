@@ -125,8 +125,8 @@ class Bench {
       WindowOptions o;
       o.label = "note-" + std::to_string(i);
       o.page = "note.html?id=" + std::to_string(i) + "&m=22&enter=";
-      o.x = 20 + (i % 6) * 200;
-      o.y = 20 + (i / 6) * 220;
+      o.x = 10 + (i % 4) * 300;
+      o.y = 10 + (i / 4) * 300;
       o.width = 284;
       o.height = 284;
       o.transparent = true;
