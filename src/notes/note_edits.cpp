@@ -27,9 +27,14 @@ void apply_fields(Note& note, const NotePatch& patch) {
   if (patch.shape) note.shape = *patch.shape;
   if (patch.paper) note.paper = *patch.paper;
   switch (patch.layer.kind) {
-    case LayerChange::Kind::Unchanged: break;
-    case LayerChange::Kind::Clear: note.layer.reset(); break;
-    case LayerChange::Kind::Set: note.layer = patch.layer.value; break;
+    case LayerChange::Kind::Unchanged:
+      break;
+    case LayerChange::Kind::Clear:
+      note.layer.reset();
+      break;
+    case LayerChange::Kind::Set:
+      note.layer = patch.layer.value;
+      break;
   }
 }
 

@@ -23,7 +23,8 @@ void send_note_away(App& app, const std::string& note_id, const std::string& kin
   announce(app, "note-leaving", Json{{"noteId", note_id}, {"kind", kind}});
   const std::string label = note_label(note_id);
   if (!app.shell().has_window(label)) return;
-  app.shell().run_after(kLeavingCloseAfter, [&app, note_id, label] { note_leaving_closer(app, note_id, label); });
+  app.shell().run_after(kLeavingCloseAfter,
+                        [&app, note_id, label] { note_leaving_closer(app, note_id, label); });
 }
 
 void note_leaving_closer(App& app, const std::string& note_id, const std::string& label) {

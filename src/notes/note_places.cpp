@@ -114,7 +114,8 @@ Json reveal_result_json(const RevealResult& result) {
 
 RevealResult reveal_note(App& app, const std::string& id) {
   std::vector<NoteListItem> items = list_notes(app);
-  auto item = std::find_if(items.begin(), items.end(), [&](const NoteListItem& i) { return i.note.id == id; });
+  auto item =
+      std::find_if(items.begin(), items.end(), [&](const NoteListItem& i) { return i.note.id == id; });
   if (item == items.end()) throw Error("note " + id + " not found");
 
   RevealResult result{false, item->location};
@@ -164,7 +165,8 @@ Note set_note_everywhere(App& app, const std::string& id, bool everywhere) {
       return;
     }
     n.placement = Placement::Desktop;
-    auto active = std::find_if(desktops.begin(), desktops.end(), [](const DesktopEntry& e) { return e.active; });
+    auto active =
+        std::find_if(desktops.begin(), desktops.end(), [](const DesktopEntry& e) { return e.active; });
     if (active != desktops.end()) {
       n.desktop = active->key;
     } else if (!n.desktop) {

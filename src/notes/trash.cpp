@@ -43,7 +43,7 @@ void restore_note(App& app, const std::string& id) {
     n.touchedAt = now;
     if (n.boardId) {
       if (read_board_in(conn, *n.boardId)) return;  // back on its board
-      n.boardId.reset();  // x and y stay, although they were board units
+      n.boardId.reset();                            // x and y stay, although they were board units
     }
     if (std::holds_alternative<Nowhere>(note_desktop(n, desktops))) default_note_spot(n, here);
   });

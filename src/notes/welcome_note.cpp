@@ -38,7 +38,8 @@ std::string welcome_content() {
 }
 
 std::string welcome_plain() {
-  return "Hi! I'm a wobbin note.\nDrag me by my top strip\nHover me for my toolbar\nDrag my corner to resize\n" +
+  return "Hi! I'm a wobbin note.\nDrag me by my top strip\nHover me for my toolbar\nDrag my corner to "
+         "resize\n" +
          std::string(kWelcomeShortcutLine);
 }
 

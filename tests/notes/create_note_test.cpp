@@ -1,11 +1,12 @@
 // Making notes: fields from the settings, and where a new note lands.
 
+#include "notes/create_note.h"
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
 #include "model/record_json.h"
 #include "note_commands_fixture.h"
-#include "notes/create_note.h"
 #include "notes/note_windows.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -19,10 +20,9 @@ Note note_of(const Json& json) { return note_from_value(json); }
 
 TEST(PenInk, EachPenHasItsOwnInkAndEveryOtherPenWritesBlack) {
   const std::pair<const char*, const char*> rows[] = {
-      {"handwriting", "graphite"}, {"blockcaps", "graphite"}, {"ballpoint", "blue"},
-      {"pencil", "pencil"},        {"fountain", "navy"},      {"sharpie", "black"},
-      {"marker", "black"},         {"typewriter", "black"},   {"clean", "black"},
-      {"Fountain", "black"},       {"", "black"},
+      {"handwriting", "graphite"}, {"blockcaps", "graphite"}, {"ballpoint", "blue"}, {"pencil", "pencil"},
+      {"fountain", "navy"},        {"sharpie", "black"},      {"marker", "black"},   {"typewriter", "black"},
+      {"clean", "black"},          {"Fountain", "black"},     {"", "black"},
   };
   for (const auto& [pen, ink] : rows) EXPECT_EQ(pen_ink(pen), ink) << pen;
 }
@@ -56,7 +56,8 @@ TEST_F(CreateNote, TakesItsLookFromTheSettings) {
     EXPECT_EQ(note.content, "");
     EXPECT_EQ(note.doodle, "");
     EXPECT_EQ(note.scale, 1.0);
-    EXPECT_FALSE(note.hidden || note.collapsed || note.boardId || note.layer || note.deletedAt || note.monitor);
+    EXPECT_FALSE(note.hidden || note.collapsed || note.boardId || note.layer || note.deletedAt ||
+                 note.monitor);
     EXPECT_EQ(note.placement, Placement::Desktop);
     EXPECT_GE(note.createdAt, before);
     EXPECT_EQ(note.updatedAt, note.createdAt);
@@ -78,7 +79,7 @@ TEST_F(CreateNote, ALooseNoteLandsUnderTheCursorInsideTheWorkArea) {
       {"square", std::pair{1910.0, 1070.0}, true, 1680, 800},  // pushed left and up, off the panel
       {"wide", std::pair{500.0, 400.0}, true, 332, 376},
       {"square", std::pair{500.0, 400.0}, false, 500, 400},  // no monitor: at the cursor
-      {"square", std::nullopt, true, 80, 176},              // no cursor: (200, 200)
+      {"square", std::nullopt, true, 80, 176},               // no cursor: (200, 200)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.shape) + " " + std::to_string(row.x) + "," + std::to_string(row.y));
@@ -90,7 +91,8 @@ TEST_F(CreateNote, ALooseNoteLandsUnderTheCursorInsideTheWorkArea) {
     Note note = note_of(ok("new_note", nullptr));
     EXPECT_EQ(note.x, row.x);
     EXPECT_EQ(note.y, row.y);
-    screen().set_monitors(std::vector<Monitor>{Monitor{"fake-0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}});
+    screen().set_monitors(
+        std::vector<Monitor>{Monitor{"fake-0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}});
   }
 }
 
@@ -220,7 +222,8 @@ TEST_F(CreateNote, OnABoardTheNoteGoesAtThePointUnderTheCursorOrToTheFreeSpot) {
     auto said = announcements();
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0].event, "data-changed");
-    EXPECT_EQ(said[1], (Announcement{"note-pinned", R"({"boardId":"b1","noteId":")" + note.id + R"("})", {}}));
+    EXPECT_EQ(said[1],
+              (Announcement{"note-pinned", R"({"boardId":"b1","noteId":")" + note.id + R"("})", {}}));
   }
 }
 
@@ -233,7 +236,8 @@ TEST_F(CreateNote, AnUnknownBoardCreatesNothing) {
 TEST_F(CreateNote, ArgumentsOfTheWrongKindAreRefused) {
   EXPECT_EQ(error("new_note", {{"at", {1, 2, 3}}}),
             "invalid args `at` for command `new_note`: invalid length 3, expected a tuple of size 2");
-  EXPECT_EQ(error("new_note", {{"loose", "yes"}}).rfind("invalid args `loose` for command `new_note`: ", 0), 0u);
+  EXPECT_EQ(error("new_note", {{"loose", "yes"}}).rfind("invalid args `loose` for command `new_note`: ", 0),
+            0u);
   EXPECT_EQ(count("SELECT count(*) FROM notes"), 0);
 }
 

@@ -32,9 +32,10 @@ TEST(WelcomeContent, IsTheDocumentWithTheDefaultShortcutsInPlace) {
     EXPECT_EQ(items[i]["attrs"]["checked"], false);
     EXPECT_EQ(items[i]["content"][0]["content"][0]["text"], texts[i]);
   }
-  EXPECT_EQ(welcome_plain(),
-            "Hi! I'm a wobbin note.\nDrag me by my top strip\nHover me for my toolbar\nDrag my corner to resize\n"
-            "Ctrl+Alt+N new note \u00B7 Ctrl+Alt+D Dashboard");
+  EXPECT_EQ(
+      welcome_plain(),
+      "Hi! I'm a wobbin note.\nDrag me by my top strip\nHover me for my toolbar\nDrag my corner to resize\n"
+      "Ctrl+Alt+N new note \u00B7 Ctrl+Alt+D Dashboard");
 }
 
 TEST_F(WelcomeNote, IsANewNoteFilledWithTheWelcomeAndAnnouncedTwice) {

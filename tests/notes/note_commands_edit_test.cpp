@@ -19,9 +19,10 @@ Note note_of(const Json& json) { return note_from_value(json); }
 TEST_F(EditNote, UpdateAppliesOnlyTheFieldsGivenAndMovesBothTimes) {
   Note before = put_open(sample_note("n1"));
   const std::int64_t start = now_ms();
-  Note after = note_of(ok("update_note", {{"id", "n1"}, {"patch", {{"content", "{\"type\":\"doc\",\"x\":1}"},
-                                                                 {"plain", ""},
-                                                                 {"color", nullptr}}}}));
+  Note after = note_of(
+      ok("update_note",
+         {{"id", "n1"},
+          {"patch", {{"content", "{\"type\":\"doc\",\"x\":1}"}, {"plain", ""}, {"color", nullptr}}}}));
   Note want = before;
   want.content = "{\"type\":\"doc\",\"x\":1}";
   want.plain = "";
@@ -43,9 +44,16 @@ TEST_F(EditNote, UpdateWithEveryFieldAndTheLayerStates) {
   put(note);
   Note all = note_of(ok("update_note", {{"id", "n1"},
                                         {"patch",
-                                         {{"content", "c"}, {"plain", "p"}, {"doodle", "[]"}, {"color", "pink"},
-                                          {"pen", "fountain"}, {"ink", "navy"}, {"textSize", "S"},
-                                          {"shape", "wide"}, {"paper", "lined"}, {"layer", "normal"}}}}));
+                                         {{"content", "c"},
+                                          {"plain", "p"},
+                                          {"doodle", "[]"},
+                                          {"color", "pink"},
+                                          {"pen", "fountain"},
+                                          {"ink", "navy"},
+                                          {"textSize", "S"},
+                                          {"shape", "wide"},
+                                          {"paper", "lined"},
+                                          {"layer", "normal"}}}}));
   EXPECT_EQ(std::tie(all.content, all.plain, all.doodle, all.color, all.pen, all.ink, all.textSize, all.shape,
                      all.paper),
             std::tie("c", "p", "[]", "pink", "fountain", "navy", "S", "wide", "lined"));

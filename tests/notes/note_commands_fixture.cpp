@@ -131,7 +131,9 @@ void NoteCommandsTest::desktops_without_a_current_one() {
                         {elsewhere.begin(), elsewhere.end()});
 }
 
-bool NoteCommandsTest::has_window(const std::string& note_id) { return shell().has_window(note_label(note_id)); }
+bool NoteCommandsTest::has_window(const std::string& note_id) {
+  return shell().has_window(note_label(note_id));
+}
 
 std::optional<FakeWindow> NoteCommandsTest::window_of(const std::string& note_id) {
   return shell().window(note_label(note_id));

@@ -40,7 +40,8 @@ class NoteCommandsTest : public ::testing::Test {
   // Stores a loose note and opens its window; forgets what was announced so far.
   Note put_open(const Note& note);
   Board put(const Board& board);
-  void put_link(const std::string& id, const std::string& board_id, const std::string& a, const std::string& b);
+  void put_link(const std::string& id, const std::string& board_id, const std::string& a,
+                const std::string& b);
   std::optional<Note> stored(const std::string& id);
   std::vector<std::string> link_ids();
 

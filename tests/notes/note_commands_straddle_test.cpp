@@ -6,7 +6,6 @@
 // makes its change right after the command instead.
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <cstring>
@@ -67,8 +66,10 @@ TEST_F(StraddleTest, AChangeMadeMeanwhileIsNeverUndone) {
       {"a trash around a hide", "trash_note", {{"id", "n1"}}, "hide"},
       {"a show around a trash", "show_note", {{"id", "n1"}, {"here", true}}, "trash"},
       {"every desktop around a trash", "set_note_everywhere", {{"id", "n1"}, {"everywhere", false}}, "trash"},
-      {"a move around a trash", "move_note_to_desktop",
-       {{"id", "n1"}, {"desktop", desktop_key_to_json(keys[1])}}, "trash"},
+      {"a move around a trash",
+       "move_note_to_desktop",
+       {{"id", "n1"}, {"desktop", desktop_key_to_json(keys[1])}},
+       "trash"},
       {"a restore around a purge", "restore_note", {{"id", "n1"}}, "purge"},
       {"a show around a purge", "show_note", {{"id", "n1"}, {"here", false}}, "purge"},
   };

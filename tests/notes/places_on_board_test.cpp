@@ -130,7 +130,8 @@ TEST_F(OnBoard, APinnedNoteIsSeenAtItsBoardsPlaceTimesTheZoom) {
 }
 
 TEST(LimitNoteScale, KeepsAScaleBetweenHalfAndThree) {
-  const std::pair<double, double> rows[] = {{1, 1}, {0.4, 0.5}, {3.75, 3}, {NAN, 1}, {INFINITY, 3}, {-INFINITY, 0.5}};
+  const std::pair<double, double> rows[] = {{1, 1},   {0.4, 0.5},    {3.75, 3},
+                                            {NAN, 1}, {INFINITY, 3}, {-INFINITY, 0.5}};
   for (const auto& [in, out] : rows) EXPECT_EQ(limit_note_scale(in), out) << in;
 }
 
@@ -144,7 +145,8 @@ TEST_F(OnBoard, ANotesStringsGoAtEitherEnd) {
 
 TEST_F(OnBoard, NotePinnedNamesTheBoardAndTheNote) {
   emit_note_pinned(app(), "b1", "n1");
-  EXPECT_EQ(announcements(), (std::vector<Announcement>{{"note-pinned", R"({"boardId":"b1","noteId":"n1"})", {}}}));
+  EXPECT_EQ(announcements(),
+            (std::vector<Announcement>{{"note-pinned", R"({"boardId":"b1","noteId":"n1"})", {}}}));
 }
 
 }  // namespace

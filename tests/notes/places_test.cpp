@@ -216,9 +216,8 @@ TEST_F(Places, ShowingHereTakesANoteOffItsBoardOntoThisDesktopUnderTheCursor) {
     std::optional<std::string> board;
     bool here;
   };
-  const Row rows[] = {{"here from a board", "b1", true},
-                      {"board gone", "gone", false},
-                      {"loose, here", std::nullopt, true}};
+  const Row rows[] = {
+      {"here from a board", "b1", true}, {"board gone", "gone", false}, {"loose, here", std::nullopt, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Note note = sample_note("n1", 40, 60, 7000);
@@ -286,8 +285,9 @@ TEST_F(Places, HidingSendsTheNoteFlyingAndClosesItsWindowAfterwards) {
   Note want = note;
   want.hidden = true;
   EXPECT_EQ(stored("n1"), want);  // place and times kept
-  EXPECT_EQ(announcements(), (std::vector<Announcement>{{"note-leaving", R"({"noteId":"n1","kind":"fly"})", {}},
-                                                        {"data-changed", "null", {}}}));
+  EXPECT_EQ(announcements(),
+            (std::vector<Announcement>{{"note-leaving", R"({"noteId":"n1","kind":"fly"})", {}},
+                                       {"data-changed", "null", {}}}));
   shell().advance(std::chrono::milliseconds(519));
   EXPECT_TRUE(has_window("n1"));
   shell().advance(std::chrono::milliseconds(1));
@@ -374,7 +374,8 @@ TEST_F(Places, MovingAPinnedNoteKeepsWhereAndHowBigItWasSeen) {
     note.boardId = "b1";
     note.scale = row.scale;
     put(note);
-    Note moved = note_of(ok("move_note_to_desktop", {{"id", "n1"}, {"desktop", desktop_key_to_json(keys[1])}}));
+    Note moved =
+        note_of(ok("move_note_to_desktop", {{"id", "n1"}, {"desktop", desktop_key_to_json(keys[1])}}));
     EXPECT_FALSE(moved.boardId);
     EXPECT_DOUBLE_EQ(moved.x, 100 + 40 * row.zoom);
     EXPECT_DOUBLE_EQ(moved.y, 50 + 60 * row.zoom);
@@ -385,14 +386,18 @@ TEST_F(Places, MovingAPinnedNoteKeepsWhereAndHowBigItWasSeen) {
 TEST_F(Places, MovingToADesktopThatIsGoneChangesNothing) {
   two_desktops(0);
   Note note = put(sample_note("n1"));
-  EXPECT_EQ(error("move_note_to_desktop",
-                  {{"id", "n1"}, {"desktop", {{"display", "windows"}, {"uuid", "GONE"}, {"index", 9},
-                                              {"kind", "desktop"}, {"label", "Old"}}}}),
+  EXPECT_EQ(error("move_note_to_desktop", {{"id", "n1"},
+                                           {"desktop",
+                                            {{"display", "windows"},
+                                             {"uuid", "GONE"},
+                                             {"index", 9},
+                                             {"kind", "desktop"},
+                                             {"label", "Old"}}}}),
             "that desktop no longer exists");
   EXPECT_EQ(stored("n1"), note);
   EXPECT_TRUE(events().empty());
-  EXPECT_EQ(error("move_note_to_desktop", {{"id", "n1"}, {"desktop", {{"uuid", "x"}}}}).rfind(
-                "invalid args `desktop` for command `move_note_to_desktop`: ", 0),
+  EXPECT_EQ(error("move_note_to_desktop", {{"id", "n1"}, {"desktop", {{"uuid", "x"}}}})
+                .rfind("invalid args `desktop` for command `move_note_to_desktop`: ", 0),
             0u);
 }
 

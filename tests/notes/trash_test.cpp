@@ -1,6 +1,8 @@
 // The trash: trashing, restoring, purging and emptying, with their windows,
 // strings and announcements.
 
+#include "notes/trash.h"
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
@@ -8,7 +10,6 @@
 #include "note_commands_fixture.h"
 #include "notes/note_spots.h"
 #include "notes/note_windows.h"
-#include "notes/trash.h"
 #include "store/store.h"
 
 namespace quova::testing {
@@ -29,7 +30,8 @@ TEST_F(Trash, TrashingMarksTheNoteAndClosesItsWindowOnceTheCrumpleIsOver) {
   Note want = note;
   want.deletedAt = after.deletedAt;
   EXPECT_EQ(after, want);  // nothing else changes, updatedAt included
-  EXPECT_EQ(announcements(), (std::vector<Announcement>{{"note-leaving", kCrumple, {}}, {"data-changed", "null", {}}}));
+  EXPECT_EQ(announcements(),
+            (std::vector<Announcement>{{"note-leaving", kCrumple, {}}, {"data-changed", "null", {}}}));
 
   shell().advance(std::chrono::milliseconds(519));
   EXPECT_TRUE(has_window("n1"));
@@ -94,8 +96,11 @@ TEST_F(Trash, ARestoredNoteThatWouldShowNowhereComesToTheMonitorUnderTheCursor) 
   };
   // Centred across 1920 x 1040, a third of the free height down, 14 px per step.
   const Row rows[] = {
-      {"desktop removed", [](Note& n) { n.desktop = DesktopKey{"windows", "GONE", 9, "desktop", "Old"}; }, 7000,
-       840, 266.6666666666667},
+      {"desktop removed",
+       [](Note& n) {
+         n.desktop = DesktopKey{"windows", "GONE", 9, "desktop", "Old"};
+       },
+       7000, 840, 266.6666666666667},
       {"no desktop key", [](Note& n) { n.desktop.reset(); }, 7003, 882, 308.6666666666667},
       {"placed hidden", [](Note& n) { n.placement = Placement::Hidden; }, 7006, 924, 350.6666666666667},
       {"created before 1970", [](Note& n) { n.desktop.reset(); }, -1, 924, 350.6666666666667},
@@ -204,7 +209,8 @@ TEST_F(Trash, PurgingDeletesTheNoteAndItsStringsThenSendsItAway) {
   EXPECT_EQ(ok("purge_note", {{"id", "n1"}}), nullptr);  // a live note can be purged directly
   EXPECT_FALSE(stored("n1"));
   EXPECT_EQ(link_ids(), std::vector<std::string>{"l3"});
-  EXPECT_EQ(announcements(), (std::vector<Announcement>{{"note-leaving", kCrumple, {}}, {"data-changed", "null", {}}}));
+  EXPECT_EQ(announcements(),
+            (std::vector<Announcement>{{"note-leaving", kCrumple, {}}, {"data-changed", "null", {}}}));
   shell().advance(std::chrono::milliseconds(520));
   EXPECT_FALSE(has_window("n1"));
 }
@@ -255,7 +261,7 @@ TEST_F(Trash, AnEmptyingThatFailsKeepsEveryStringAndSendsNothing) {
 }
 
 TEST(CreationStep, IsARemainderFromZeroToSixForEveryTime) {
-  const std::pair<std::int64_t, int> rows[] = {{0, 0}, {6, 6}, {7, 0}, {1700000000003, 1700000000003 % 7},
+  const std::pair<std::int64_t, int> rows[] = {{0, 0},  {6, 6},  {7, 0},  {1700000000003, 1700000000003 % 7},
                                                {-1, 6}, {-7, 0}, {-8, 6}, {INT64_MIN, 6}};
   for (const auto& [time, step] : rows) EXPECT_EQ(creation_step(time), step) << time;
 }
@@ -273,7 +279,8 @@ TEST(DefaultNoteSpot, TakesTheNoteOffItsBoardOntoTheGivenDesktopAndTheWorkArea) 
   const Row rows[] = {
       {"centred, step 0", WorkArea{0, 0, 1920, 1040}, "square", false, 0, 840, 800.0 / 3},
       {"step 6", WorkArea{0, 0, 1920, 1040}, "square", false, 6, 924, 800.0 / 3 + 84},
-      {"second monitor", WorkArea{1920, 100, 1280, 700}, "wide", false, 2, 1920 + 472 + 28, 100 + 500.0 / 3 + 28},
+      {"second monitor", WorkArea{1920, 100, 1280, 700}, "wide", false, 2, 1920 + 472 + 28,
+       100 + 500.0 / 3 + 28},
       {"folded", WorkArea{0, 0, 1920, 1040}, "square", true, 0, 912, 944.0 / 3},
       {"larger than the area", WorkArea{0, 0, 200, 200}, "square", false, 3, 0, 0},
       {"offset pushed back inside", WorkArea{0, 0, 250, 250}, "square", false, 6, 10, 10},
@@ -316,7 +323,8 @@ TEST_F(Trash, AfterRestoreOpensOnlyALooseVisibleLiveNote) {
     after_restore_window(app(), note);
     shell().drain();
     EXPECT_EQ(has_window("n1"), row.window);
-    if (row.window) EXPECT_EQ(window_of("n1")->options.page, note_page_address("n1", 22, ""));  // kept, not reopened
+    if (row.window)
+      EXPECT_EQ(window_of("n1")->options.page, note_page_address("n1", 22, ""));  // kept, not reopened
     close_window(app(), note_label("n1"));
   }
 }

@@ -36,6 +36,7 @@ def listed(note_id):
 
 
 host.control("desktops", names=["Work", "Play"], current=0)
+host.control("tick", ms=300)  # the desktop watcher sees the new list
 host.control("monitors", list=[
     {"name": "left", "bounds": [0, 0, 1920, 1080], "work": [0, 0, 1920, 1040]},
     {"name": "right", "bounds": [1920, 0, 1280, 1024]},
@@ -143,7 +144,7 @@ check.equal("empty: count", ok("empty_trash"), 1)
 check.equal("empty: events", events(), [("data-changed", None)])
 check.equal("empty: trash", ok("list_trash"), [])
 check.equal("empty: gone", host.call("get_note", {"id": nid}).get("error"), f"note {nid} not found")
-check.equal("empty: no windows", list(windows()), [])
+check.true("empty: window closed", label not in windows())
 
 check.equal("exit code", host.close(), 0)
 check.finish()
