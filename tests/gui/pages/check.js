@@ -111,6 +111,13 @@ async function finish() {
   await raw({ key: boot.key, cmd: "report", args: { results } });
 }
 
+// A press of the first button starts the system's window move, as a note's top strip does.
+document.addEventListener("mousedown", async (event) => {
+  if (event.button !== 0) return;
+  await raw({ key: boot.key, cmd: "shell:start_move", args: {} });
+  await raw({ key: boot.key, cmd: "drag_started" });
+});
+
 run().catch((e) => {
   check("page script ran through", false, e && e.stack ? e.stack : e);
   finish();

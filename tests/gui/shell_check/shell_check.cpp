@@ -48,7 +48,7 @@ WindowOptions window(std::string label, std::string page, double x, double y) {
   return o;
 }
 
-enum class Stage { Page, Crashed, Shortcut, Focusing, Moving, Closing };
+enum class Stage { Page, Crashed, Shortcut, Focusing, Dragging, Moving, Closing };
 
 const std::string kTinyPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\x7f\x86\xe1\x3f\x00\x07\x64\x02\xcb\x07\x44\xa8\xa7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 70);
 
@@ -129,6 +129,11 @@ class ShellCheck {
       if (call.caller == "check-worker") ++worker_loads_;
       respond(Reply::result("null"));
       next_step();
+    } else if (call.command == "drag_started") {
+      respond(Reply::result("null"));
+      // The move has begun from the page's press: now the pointer travels and lets go.
+      if (stage_ == Stage::Dragging)
+        g_spawn_command_line_async("xdotool mousemove 130 120 mousemove 160 140 mouseup 1", nullptr);
     } else if (call.command == "report") {
       ++reports_;
       const std::string round = reports_ == 1 ? "page: " : "page after reload: ";
@@ -190,6 +195,12 @@ class ShellCheck {
     checks_.expect(labels == std::vector<std::string>{"check-main", "check-worker"}, "labels in the order opened");
     checks_.expect(shell_.native_handle("check-worker").has_value(), "the other window got its handle");
     checks_.expect(shell_.scale_factor("check-main") == 1.0, "scale factor known");
+    gchar* found = nullptr;
+    const std::string handle = std::to_string(shell_.native_handle("check-main").value_or(0));
+    g_spawn_command_line_sync(("xprop -id " + handle + " WM_WINDOW_ROLE").c_str(), &found, nullptr, nullptr, nullptr);
+    checks_.expect(found && std::string(found) == "WM_WINDOW_ROLE(STRING) = \"check-main\"\n",
+                   "its X window carries the label as its role", found ? found : "");
+    g_free(found);
     stage_ = Stage::Shortcut;
     shell_.register_shortcut("Control+Alt+N", [this] { on_shortcut(); });
     // A key press from outside, as the user's keyboard would send it.
@@ -208,6 +219,13 @@ class ShellCheck {
     if (stage_ == Stage::Focusing && label == "check-worker" && e.kind == WindowEventKind::Focused) {
       checks_.expect(shell_.is_focused("check-worker") && !shell_.is_focused("check-main"),
                      "focusing a window reports Focused and records it");
+      stage_ = Stage::Dragging;
+      drag_from_ = *shell_.outer_position("check-main");
+      g_spawn_command_line_async("xdotool mousemove 100 100 mousedown 1", nullptr);
+      return;
+    }
+    if (stage_ == Stage::Dragging && label == "check-main" && e.kind == WindowEventKind::Moved) {
+      checks_.expect(!(e.position == drag_from_), "a press in the page starts a window move that moves it");
       stage_ = Stage::Moving;
       shell_.move_window("check-main", 200, 150);
       return;
@@ -232,6 +250,7 @@ class ShellCheck {
   Stage stage_ = Stage::Page;
   bool seen_from_worker_ = false;
   int reports_ = 0;
+  PhysicalPoint drag_from_;
   int worker_loads_ = 0;
 };
 
