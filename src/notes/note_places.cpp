@@ -14,7 +14,6 @@
 #include "notes/note_rows.h"
 #include "notes/note_spots.h"
 #include "notes/note_windows.h"
-#include "store/settings_store.h"
 #include "store/store.h"
 
 namespace quova {
@@ -81,7 +80,7 @@ void move_open_window(App& app, const Note& note) {
   if (!app.shell().has_window(label)) return;
   const Size size = note_window_size(note);
   const Point paper = keep_on_screen(app, Point{note.x, note.y}, size);
-  const double margin = note_margin(current_settings(app));
+  const double margin = window_margin(app, label);
   app.shell().move_window(label, paper.x - margin, paper.y - margin);
 }
 

@@ -143,6 +143,12 @@ bool NoteCommandsTest::revealed(const std::string& label) {
   return core().with_ui([&](UiState& ui) { return ui.revealed.count(label) > 0; });
 }
 
+void NoteCommandsTest::open_window(const std::string& label) {
+  WindowOptions options;
+  options.label = label;
+  shell().create_window(options);
+}
+
 void NoteCommandsTest::refuse(const std::string& what) {
   exec("CREATE TRIGGER refuse_" + what + " BEFORE " + what +
        " ON notes BEGIN SELECT RAISE(ABORT, 'disk is full'); END");

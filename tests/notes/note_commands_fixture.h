@@ -62,6 +62,8 @@ class NoteCommandsTest : public ::testing::Test {
   bool has_window(const std::string& note_id);
   std::optional<FakeWindow> window_of(const std::string& note_id);
   bool revealed(const std::string& label);
+  // Opens a bare window with this label, as if it had been opened earlier.
+  void open_window(const std::string& label);
 
   // Makes SQL statements against the notes table fail from now on, by a trigger.
   void refuse(const std::string& what);  // "DELETE" or "UPDATE"

@@ -95,7 +95,9 @@ TEST_F(StraddleTest, AChangeMadeMeanwhileIsNeverUndone) {
       other.execute_batch(interloper.sql);  // its turn comes after the command
     }
     ASSERT_TRUE(reply);
-    if (!reply->ok) EXPECT_EQ(reply->body, "note n1 not found");
+    if (!reply->ok) {
+      EXPECT_EQ(reply->body, "note n1 not found");
+    }
 
     std::optional<Note> after = stored("n1");
     const std::string what = row.meanwhile;
@@ -103,8 +105,11 @@ TEST_F(StraddleTest, AChangeMadeMeanwhileIsNeverUndone) {
       EXPECT_FALSE(after) << "the purged note came back";
     } else {
       ASSERT_TRUE(after);
-      if (what == "trash") EXPECT_EQ(after->deletedAt, 777) << "the trash was undone";
-      if (what == "hide") EXPECT_TRUE(after->hidden) << "the hide was undone";
+      if (what == "trash") {
+        EXPECT_EQ(after->deletedAt, 777) << "the trash was undone";
+      } else {
+        EXPECT_TRUE(after->hidden) << "the hide was undone";
+      }
     }
     shell().advance(std::chrono::milliseconds(1000));
     shell().take_announcements();

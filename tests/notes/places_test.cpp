@@ -7,6 +7,7 @@
 #include "model/record_json.h"
 #include "note_commands_fixture.h"
 #include "notes/note_windows.h"
+#include "store/settings_store.h"
 #include "store/store.h"
 
 namespace quova::testing {
@@ -124,13 +125,13 @@ TEST_F(Places, RevealingShowsNothingForANoteThatIsNotOnThisDesktop) {
        "Off the desktop"},
   };
   put(sample_board("b1"));
-  shell().create_window(WindowOptions{.label = "board-b1"});
+  open_window("board-b1");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Note note = sample_note("n1");
     row.shape(note);
     put(note);
-    shell().create_window(WindowOptions{.label = "note-n1"});  // even an open window stays where it is
+    open_window("note-n1");  // even an open window stays where it is
     EXPECT_EQ(ok("reveal_note", {{"id", "n1"}}), (Json{{"shown", false}, {"location", row.location}}));
     EXPECT_FALSE(revealed("note-n1"));
     EXPECT_FALSE(revealed("board-b1"));
@@ -144,7 +145,7 @@ TEST_F(Places, RevealingAPinnedNoteFloatsItsBoard) {
   Note note = sample_note("n1");
   note.boardId = "b1";
   put(note);
-  shell().create_window(WindowOptions{.label = "board-b1"});
+  open_window("board-b1");
   EXPECT_EQ(ok("reveal_note", {{"id", "n1"}}),
             (Json{{"shown", true}, {"location", "\xF0\x9F\x93\x8C Board b1"}}));
   EXPECT_TRUE(revealed("board-b1"));
@@ -243,6 +244,9 @@ TEST_F(Places, ShowingHereTakesANoteOffItsBoardOntoThisDesktopUnderTheCursor) {
 TEST_F(Places, ShowingHereMovesAWindowThatIsAlreadyOpen) {
   Note note = put_open(sample_note("n1", 40, 60, 7000));
   ASSERT_EQ(window_of("n1")->outer, (PhysicalPoint{18, 38}));
+  Settings plain;
+  plain.effects = false;  // the window keeps the margin it was made with
+  store_settings(core(), plain);
   ok("show_note", {{"id", "n1"}, {"here", true}});
   shell().drain();
   EXPECT_EQ(window_of("n1")->outer, (PhysicalPoint{840 - 22, 800.0 / 3 - 22}));

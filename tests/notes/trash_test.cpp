@@ -323,8 +323,9 @@ TEST_F(Trash, AfterRestoreOpensOnlyALooseVisibleLiveNote) {
     after_restore_window(app(), note);
     shell().drain();
     EXPECT_EQ(has_window("n1"), row.window);
-    if (row.window)
-      EXPECT_EQ(window_of("n1")->options.page, note_page_address("n1", 22, ""));  // kept, not reopened
+    if (row.window) {  // the window opened earlier is kept, not reopened
+      EXPECT_EQ(window_of("n1")->options.page, note_page_address("n1", 22, ""));
+    }
     close_window(app(), note_label("n1"));
   }
 }
