@@ -112,7 +112,7 @@ check.equal("move: gone desktop", host.call("move_note_to_desktop", {
 host.control("desktops", names=["Work", "Play"], current=1)
 host.control("tick", ms=300)
 check.equal("switch: listed", listed(nid), ("here", "Play"))
-check.true("switch: window open", label in windows())
+check.true("switch: window shown", windows().get(label, {}).get("visible"))
 host.take_events()
 
 # Trashed: it crumples, its window closes afterwards, and it waits in the trash.
@@ -134,6 +134,7 @@ win = windows().get(label)
 check.true("restore: window open", win is not None)
 if win:
     check.equal("restore: address", win["address"], f"note.html?id={nid}&m=22&enter=slap")
+    check.true("restore: visible", win["visible"])
 check.equal("restore: listed", listed(nid), ("here", "Play"))
 
 # Thrown away for good: the trash empties and the note is gone.
