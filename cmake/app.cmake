@@ -93,6 +93,12 @@ if(QUOVA_TESTS)
   add_test(NAME gui.shell
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/shell_check.py $<TARGET_FILE:quova_shell_check>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 180)
+
+  # Further app checks under X, each declared by a tests/gui/*.cmake beside its script.
+  file(GLOB quova_gui_checks CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cmake)
+  foreach(check ${quova_gui_checks})
+    include(${check})
+  endforeach()
 endif()
 
 if(QUOVA_BENCH)
