@@ -1,63 +1,98 @@
+// The built pages as the program serves them: under its content security
+// policy, with its fonts, talking to it through the page channel.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./browser";
-import { startStaticHost, type StaticHost } from "./staticHost";
-
-const settings = { defaultColor: "canary", sounds: true, effects: true };
+import { DevHost } from "./devHost";
+import { newNote, openNoteWindow } from "./notePageKit";
+import { tiltOf } from "../assets/look";
+import type { Settings } from "../assets/records";
 
 let browser: Browser;
-let host: StaticHost;
+let host: DevHost;
 
 beforeAll(async () => {
-  host = await startStaticHost((cmd) => (cmd === "get_settings" ? { ok: settings } : { error: `Command ${cmd} not found` }));
+  host = await DevHost.start();
   browser = await launchChromium();
 });
 
 afterAll(async () => {
   await browser?.close();
-  await host?.close();
+  await host?.stop();
 });
 
-describe("the built pages", () => {
-  it.each([
-    ["note.html?id=n1&m=22", "Note", "note-n1"],
-    ["board.html?id=b1", "Board", "board-b1"],
-    ["dashboard.html", "Dashboard", "dashboard"],
-  ])("%s renders under the page policy and reaches the program", async (address, name, label) => {
-    const page = await browser.newPage();
-    const problems: string[] = [];
-    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-    page.on("console", (message) => {
-      if (message.type() === "error") problems.push(`console: ${message.text()}`);
-    });
-    page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
-    const before = host.calls.length;
+function watch(page: Page): string[] {
+  const problems: string[] = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console: ${message.text()}`);
+  });
+  page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
+  return problems;
+}
 
+describe("the page channel", () => {
+  it.each([
+    ["board.html?id=b1", "Board"],
+    ["dashboard.html", "Dashboard"],
+  ])("%s shows what get_settings answers", async (address, name) => {
+    const page = await browser.newPage();
+    const problems = watch(page);
     await page.goto(`${host.url}/${address}`);
     await page.getByRole("heading", { name }).waitFor();
     await page.locator("pre.settings").waitFor();
-
-    expect(JSON.parse(await page.locator("pre.settings").innerText())).toEqual(settings);
-    expect(host.calls.slice(before)).toEqual([{ cmd: "get_settings", args: undefined, label }]);
+    expect(JSON.parse(await page.locator("pre.settings").innerText())).toEqual(await host.call("get_settings"));
     expect(problems).toEqual([]);
     await page.close();
   });
 
+  it("draws a note by the settings it was given and follows the events meant for its window", async () => {
+    const note = await newNote(host);
+    const { page, label, problems, invoked } = await openNoteWindow(browser, host, note.id);
+    const sheet = page.locator(".sheet");
+    const settings = await host.call<Settings>("get_settings");
+    expect((await invoked()).map((c) => [c.cmd, c.label])).toEqual([
+      ["get_note", label],
+      ["get_settings", label],
+    ]);
+    // The default settings tilt the paper and give it depth.
+    await expect.poll(() => sheet.evaluate((el) => el.style.getPropertyValue("--tilt"))).toBe(`${tiltOf(note.id)}deg`);
+    expect(await sheet.evaluate((el) => el.classList.contains("flat"))).toBe(false);
+
+    // Meant for another window: never arrives here. The reveal after it does,
+    // so by then the first one would have been handled too.
+    const flatAndStraight = { ...settings, effects: false, tilt: false };
+    await host.announce("settings-changed", flatAndStraight, "note-someone-else");
+    await host.announce("note-reveal", { noteId: note.id }, label);
+    await page.locator(".sheet.wiggle").waitFor();
+    expect(await sheet.evaluate((el) => el.classList.contains("flat"))).toBe(false);
+
+    await host.announce("settings-changed", flatAndStraight, label);
+    await page.locator(".sheet.flat").waitFor();
+    expect(await sheet.evaluate((el) => el.style.getPropertyValue("--tilt"))).toBe("0deg");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe("fonts", () => {
   it("loads every pen's font from the program's own files", async () => {
-    const page = await browser.newPage();
+    const note = await newNote(host);
     const fonts: string[] = [];
-    page.on("response", (response) => {
-      if (response.url().includes("/fonts/")) fonts.push(new URL(response.url()).pathname);
+    const { page, problems } = await openNoteWindow(browser, host, note.id, {
+      beforeLoad: (p) => p.on("response", (response) => {
+        if (response.url().includes("/fonts/")) fonts.push(new URL(response.url()).pathname);
+      }),
     });
-    await page.goto(`${host.url}/note.html?id=n1`);
-    await page.getByRole("heading", { name: "Note" }).waitFor();
     const loaded = await page.evaluate(async () => {
       const families = ["Caveat", "Permanent Marker", "Nothing You Could Do", "Shadows Into Light", "Homemade Apple", "Rock Salt", "Special Elite", "Architects Daughter"];
       const results = await Promise.all(families.map((f) => document.fonts.load(`20px "${f}"`, "Aa")));
       return results.map((faces) => faces.length);
     });
     expect(loaded.every((count) => count > 0)).toBe(true);
+    expect(fonts.length).toBeGreaterThanOrEqual(8);
     expect(fonts.every((path) => path.startsWith("/fonts/") && path.endsWith(".woff2"))).toBe(true);
+    expect(problems).toEqual([]);
     await page.close();
   });
 });

@@ -15,6 +15,7 @@ const doc = (...paragraphs: string[]) =>
   JSON.stringify({ type: "doc", content: paragraphs.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
 
 let program: FakeProgram;
+let clockStart = 0;
 let dispose: (() => void) | null = null;
 
 /** The program as the note's commands behave: each answers the note as stored. */
@@ -92,10 +93,10 @@ function typeAtEnd(editor: Editor, text: string) {
   view.dispatch(view.state.tr.insertText(text));
 }
 
-function press(target: Element, timeStamp: number, button = 0) {
-  const event = new MouseEvent("pointerdown", { button, bubbles: true, cancelable: true });
-  Object.defineProperty(event, "timeStamp", { value: timeStamp });
-  target.dispatchEvent(event);
+/** A press once the page's clock has come to `at` ms after the test began. */
+function press(target: Element, at: number, button = 0) {
+  vi.advanceTimersByTime(at - (performance.now() - clockStart));
+  target.dispatchEvent(new MouseEvent("pointerdown", { button, bubbles: true, cancelable: true }));
 }
 
 const toolbarLabels = (host: HTMLElement) => [...host.querySelectorAll(".toolbar button")].map((b) => b.getAttribute("aria-label"));
@@ -103,8 +104,9 @@ const button = (host: HTMLElement, label: string) => host.querySelector(`.toolba
 const saves = () => program.of("update_note").map((call) => call.args!.patch as NotePatch);
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date", "performance"] });
   vi.setSystemTime(NOW);
+  clockStart = performance.now();
   setCanvasFactory(() => null); // jsdom draws nothing; the swatches are tested with the menus
 });
 afterEach(() => {

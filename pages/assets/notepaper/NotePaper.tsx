@@ -186,7 +186,7 @@ export function NotePaper(props: NotePaperProps) {
     if (event.button !== 0 || onButton(event) || drawing()) return;
     event.preventDefault();
     event.stopPropagation();
-    if (presses.press(event.timeStamp)) {
+    if (presses.press(performance.now())) {
       fold();
       return;
     }
