@@ -13,39 +13,12 @@ namespace quova {
 namespace {
 
 using testing::eventually;
+using testing::has;
+using testing::mapped;
+using testing::TestWindow;
+using testing::xprop;
 using testing::pump_gtk;
 using testing::shared_session;
-
-// A toplevel like the shell's: undecorated, realised, not shown.
-struct TestWindow {
-  GtkWidget* widget;
-  std::uint64_t xid;
-  explicit TestWindow(GdkWindowTypeHint type = GDK_WINDOW_TYPE_HINT_NORMAL) {
-    widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(widget), 200, 150);
-    gtk_window_move(GTK_WINDOW(widget), 300, 200);
-    gtk_window_set_type_hint(GTK_WINDOW(widget), type);
-    gtk_widget_realize(widget);
-    xid = gdk_x11_window_get_xid(gtk_widget_get_window(widget));
-  }
-  ~TestWindow() {
-    gtk_widget_destroy(widget);
-    pump_gtk();
-  }
-};
-
-std::string xprop(std::uint64_t xid, const char* property) {
-  return shared_session().run({"xprop", "-id", std::to_string(xid), property});
-}
-
-bool has(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
-
-bool mapped(std::uint64_t xid) {
-  XWindowAttributes attributes;
-  Display* d = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-  return XGetWindowAttributes(d, xid, &attributes) && attributes.map_state == IsViewable;
-}
 
 struct StateCase {
   const char* layer;
@@ -111,6 +84,8 @@ TEST(GdkWindowSystem, KeepsItsStateAndPlaceAcrossHideAndShow) {
   windows.hide(window.xid);
   EXPECT_TRUE(eventually([&] { return !mapped(window.xid); }, pump_gtk));
   EXPECT_FALSE(windows.is_visible(window.xid));
+  // The window manager lets go of the window and forgets its state.
+  ASSERT_TRUE(eventually([&] { return !has(xprop(window.xid, "_NET_WM_STATE"), "_BELOW"); }, pump_gtk));
 
   windows.show_no_activate(window.xid);
   EXPECT_TRUE(eventually([&] { return mapped(window.xid); }, pump_gtk));
@@ -148,12 +123,12 @@ TEST(GdkWindowSystem, BringsAWindowToTheCurrentDesktop) {
   ASSERT_TRUE(eventually([&] { return has(xprop(window.xid, "_NET_WM_DESKTOP"), "= 0"); }, pump_gtk));
   EXPECT_TRUE(windows.is_on_current_desktop(window.xid));
 
-  shared_session().run({"wmctrl", "-s", "1"});
+  testing::switch_desktop(1);
   EXPECT_TRUE(eventually([&] { return !windows.is_on_current_desktop(window.xid); }, pump_gtk));
   windows.move_to_current_desktop(window.xid);
   EXPECT_TRUE(eventually([&] { return windows.is_on_current_desktop(window.xid); }, pump_gtk));
   EXPECT_TRUE(has(xprop(window.xid, "_NET_WM_DESKTOP"), "= 1"));
-  shared_session().run({"wmctrl", "-s", "0"});
+  testing::switch_desktop(0);
 }
 
 TEST(X11Foreground, TellsTheDesktopFromOtherWindows) {

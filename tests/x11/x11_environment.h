@@ -1,6 +1,12 @@
 #pragma once
 // The X session every test of this program shares: Xvfb + openbox with two
-// desktops, DISPLAY pointing at it, and GTK initialised on it.
+// desktops, DISPLAY pointing at it, and GTK initialised on it; and small tools
+// to make windows and look at them as the window manager sees them.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
 
 #include "x_session.h"
 
@@ -8,7 +14,26 @@ namespace quova::testing {
 
 XSession& shared_session();
 
+// Switches the window manager to a desktop (from 0) and waits until it did.
+void switch_desktop(int index);
+
 // Runs GTK's pending events (window-manager replies arrive this way).
 void pump_gtk();
+
+// A toplevel like the shell's: undecorated, realised, not shown.
+struct TestWindow {
+  explicit TestWindow(GdkWindowTypeHint type = GDK_WINDOW_TYPE_HINT_NORMAL);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+  GtkWidget* widget;
+  std::uint64_t xid;
+};
+
+// xprop's text for one property of a window.
+std::string xprop(std::uint64_t xid, const char* property);
+bool has(const std::string& text, const std::string& word);
+// The window is mapped and viewable.
+bool mapped(std::uint64_t xid);
 
 }  // namespace quova::testing

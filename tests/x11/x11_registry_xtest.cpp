@@ -19,7 +19,7 @@ struct X11Desktops : ::testing::Test {
   std::shared_ptr<XConnection> connection = std::make_shared<XConnection>(shared_session().display().c_str());
   X11UserRegistry registry{connection};
 
-  void TearDown() override { shared_session().run({"wmctrl", "-s", "0"}); }
+  void TearDown() override { testing::switch_desktop(0); }
 
   void set_names(const std::string& nul_separated) {
     connection->with([&](Display* d) {
@@ -55,11 +55,11 @@ TEST_F(X11Desktops, FollowsTheCurrentDesktop) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(current_desktop_token(registry), list[0].token);
 
-  shared_session().run({"wmctrl", "-s", "1"});
+  testing::switch_desktop(1);
   EXPECT_TRUE(eventually([&] { return current_desktop_token(registry) == list[1].token; }));
   EXPECT_EQ(current_desktop(registry)->key.index, 2u);
 
-  shared_session().run({"wmctrl", "-s", "0"});
+  testing::switch_desktop(0);
   EXPECT_TRUE(eventually([&] { return current_desktop_token(registry) == list[0].token; }));
 }
 
@@ -86,7 +86,7 @@ TEST(X11DesktopsWithoutWindowManager, IsThePrimaryDesktop) {
   EXPECT_EQ(current_desktop_token(registry), 1u);
 }
 
-TEST(X11Screen, ReportsMonitorsPointerAndActiveWindow) {
+TEST(X11Screen, ReportsMonitorsAndThePointer) {
   auto connection = std::make_shared<XConnection>(shared_session().display().c_str());
   X11ScreenInfo screen{connection, 2.0};
   auto monitors = screen.monitors();

@@ -45,11 +45,11 @@ std::string read_line(int fd) {
 }  // namespace
 
 bool eventually(const std::function<bool()>& done, const std::function<void()>& pump) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     if (pump) pump();
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   if (pump) pump();
   return done();
@@ -89,11 +89,24 @@ XSession::XSession(bool window_manager) {
   display_ = ":" + number;
   if (!window_manager) return;
 
-  window_manager_ = start({"openbox", "--sm-disable"}, -1);
-  if (!eventually([&] { return window_manager_ready(display_); })) {
+  // Under load a freshly started Xvfb may still turn the first clients away,
+  // and openbox then gives up at once: start it again until it holds.
+  int attempts = 0;
+  bool up = eventually([&] {
+    if (window_manager_ready(display_)) return true;
+    int status;
+    if (window_manager_ > 0 && ::waitpid(window_manager_, &status, WNOHANG) == window_manager_) window_manager_ = -1;
+    if (window_manager_ < 0 && attempts < 5) {
+      ++attempts;
+      window_manager_ = start({"openbox", "--sm-disable"}, -1);
+    }
+    return false;
+  });
+  if (!up) {
     stop(window_manager_);
     stop(server_);
-    throw std::runtime_error("openbox did not start on " + display_);
+    throw std::runtime_error("openbox did not start on " + display_ + " after " + std::to_string(attempts) +
+                             " attempts");
   }
 }
 

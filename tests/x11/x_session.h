@@ -35,8 +35,9 @@ class XSession {
 };
 
 // Polls `done` (calling `pump` between tries, e.g. to run the GTK main loop)
-// until it holds; fails after 10 seconds with `what`. External processes (the
-// window manager) take their time to react; this only waits for them.
+// until it holds, or gives up (false) after 30 seconds. External processes
+// (the X server, the window manager) take their time to react, more so on a
+// loaded machine; this only waits for them and measures nothing.
 bool eventually(const std::function<bool()>& done, const std::function<void()>& pump = {});
 
 }  // namespace quova::testing
