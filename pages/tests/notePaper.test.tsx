@@ -50,7 +50,15 @@ interface Mounted {
 
 function mount(
   note: Note,
-  options: { settings?: Partial<Settings>; mode?: NoteMode; zoom?: number; enter?: string; lifted?: boolean; scale?: boolean } = {},
+  options: {
+    settings?: Partial<Settings>;
+    mode?: NoteMode;
+    zoom?: number;
+    outerZoom?: number;
+    enter?: string;
+    lifted?: boolean;
+    scale?: boolean;
+  } = {},
 ): Mounted {
   if (!program) notesProgram(note);
   const host = document.createElement("div");
@@ -65,6 +73,7 @@ function mount(
         settings={makeSettings(options.settings)}
         mode={options.mode ?? "desktop"}
         zoom={options.zoom ?? 1}
+        outerZoom={options.outerZoom}
         enter={options.enter}
         lifted={lifted()}
         onUpdate={(next) => {
@@ -349,6 +358,26 @@ describe("the strip", () => {
     press(m.host.querySelector(".glue")!, 1100);
     await settle();
     expect(program.names().filter((n) => n !== "touch_note")).toEqual(["update_note", "set_note_collapsed"]);
+  });
+});
+
+describe("the resize corner", () => {
+  it.each<[string, Partial<Note>, number, number, number[]]>([
+    ["240 px right and down adds 1 to a square note", { scale: 1 }, 1, 240, [1.5, 2]],
+    ["on a board zoomed 2x the same drag adds half as much", { scale: 1 }, 2, 240, [1.25, 1.5]],
+    ["a wide note counts each axis by its own side", { shape: "wide", scale: 1 }, 1, 336, [1 + (168 / 336 + 168 / 200) / 2, 1 + (336 / 336 + 336 / 200) / 2]],
+    ["it starts from the shown scale and stops at 3", { scale: 2.5 }, 1, 480, [3, 3]],
+  ])("%s", (_name, fields, outerZoom, distance, scales) => {
+    const m = mount(makeNote(fields), { outerZoom, mode: "board" });
+    const corner = m.host.querySelector(".corner")!;
+    const pointer = (type: string, moved: number) =>
+      corner.dispatchEvent(new MouseEvent(type, { button: 0, screenX: 500 + moved, screenY: 400 + moved, bubbles: true, cancelable: true }));
+    pointer("pointerdown", 0);
+    pointer("pointermove", distance / 2);
+    pointer("pointermove", distance);
+    pointer("pointerup", distance);
+    pointer("pointermove", distance * 2);
+    expect(m.scales).toEqual(scales);
   });
 });
 

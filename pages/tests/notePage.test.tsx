@@ -1,0 +1,195 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "solid-js/web";
+import { NotePage, readNoteAddress } from "../assets/pages/NotePage";
+import { setCanvasFactory } from "../assets/notepaper/swatches";
+import { configureSounds } from "../assets/sounds";
+import type { Note, Settings } from "../assets/records";
+import { deferred, FakeProgram, makeNote, makeSettings, settle, type Deferred } from "./support/fakeProgram";
+
+const ID = "6f1c2a9e-0b1d-4c3e-9f2a-7d8e9a0b1c2d";
+
+/** A note of this page, handled just now (so pressing it touches nothing). */
+const fresh = (fields: Partial<Note> = {}) => makeNote({ id: ID, touchedAt: Date.now(), ...fields });
+
+let program: FakeProgram;
+let dispose: (() => void) | null = null;
+let audioContexts = 0;
+
+function setWidth(width: number) {
+  Object.defineProperty(window, "innerWidth", { value: width, configurable: true });
+  window.dispatchEvent(new Event("resize"));
+}
+
+async function mount(address: string, note: Note | Promise<Note> = fresh(), settings: Partial<Settings> = {}) {
+  program
+    .on("get_note", () => note)
+    .on("get_settings", () => makeSettings(settings));
+  const host = document.createElement("div");
+  document.body.append(host);
+  dispose = render(() => <NotePage {...readNoteAddress(address)} />, host);
+  await settle();
+  return {
+    host,
+    sheet: () => host.querySelector(".sheet") as HTMLElement | null,
+    stage: () => host.querySelector(".stage") as HTMLElement,
+  };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+  program = new FakeProgram();
+  setCanvasFactory(() => null);
+  audioContexts = 0;
+  configureSounds({
+    factory: () => {
+      audioContexts++;
+      throw new Error("no audio in tests");
+    },
+  });
+  setWidth(284);
+});
+afterEach(() => {
+  dispose?.();
+  dispose = null;
+  program.stop();
+  document.body.innerHTML = "";
+  document.body.removeAttribute("style");
+  document.documentElement.removeAttribute("style");
+  setCanvasFactory(null);
+  configureSounds({});
+  vi.useRealTimers();
+});
+
+describe("the note page's address", () => {
+  it.each([
+    ["?id=n1&m=22&enter=slap", { id: "n1", m: 22, enter: "slap" }],
+    ["?id=n1", { id: "n1", m: 0, enter: "" }],
+    ["", { id: "", m: 0, enter: "" }],
+    ["?id=n1&m=abc&enter=lift", { id: "n1", m: 0, enter: "lift" }],
+    ["?id=a%20b&m=-5", { id: "a b", m: 0, enter: "" }],
+    ["?m=7.5", { id: "", m: 7.5, enter: "" }],
+  ])("%j reads as %o", (search, expected) => {
+    expect(readNoteAddress(search)).toEqual(expected);
+  });
+});
+
+describe("the note page", () => {
+  it("loads the note and the settings together and shows nothing before both are there", async () => {
+    const note = deferred<Note>();
+    const { sheet } = await mount(`?id=${ID}&m=22`, note.promise);
+    expect(program.names()).toEqual(["get_note", "get_settings"]);
+    expect(program.calls[0].args).toEqual({ id: ID });
+    expect(sheet()).toBeNull();
+    note.resolve(fresh());
+    await settle();
+    expect(sheet()).not.toBeNull();
+    expect(program.listening("note-changed") + program.listening("drag-end") + program.listening("board-hover")).toBe(3);
+  });
+
+  it("stays empty when the note cannot be loaded", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { host } = await mount(`?id=${ID}&m=22`, Promise.reject(`note ${ID} not found`) as Promise<Note>);
+    expect(host.innerHTML).toBe("");
+    expect(errors).toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it.each<[string, string, Partial<Settings>, string]>([
+    ["a see-through page around a margin", "&m=22", {}, "transparent"],
+    ["the paper colour without a margin", "&m=0", { effects: false }, "rgb(255, 158, 207)"],
+  ])("shows %s", async (_name, query, settings, background) => {
+    const { sheet } = await mount(`?id=${ID}${query}`, fresh({ color: "pink" }), settings);
+    expect(document.body.style.background).toBe(background);
+    expect(sheet()!.classList.contains("flat")).toBe(settings.effects === false);
+  });
+
+  it("draws the note to the window's width and follows its size", async () => {
+    const { stage, host } = await mount(`?id=${ID}&m=22`, fresh({ shape: "wide" }));
+    const holder = host.querySelector(".note-holder") as HTMLElement;
+    expect([holder.style.left, holder.style.top]).toEqual(["22px", "22px"]);
+    expect(stage().style.transform).toBe(`scale(${(284 - 44) / 336})`);
+    setWidth(44 + 336 * 1.5);
+    expect(stage().style.transform).toBe("scale(1.5)");
+  });
+
+  it("replaces its note with every change of it, and no other note's", async () => {
+    const { host } = await mount(`?id=${ID}&m=22`);
+    program.emit("note-changed", makeNote({ id: "other", color: "sky" }));
+    expect((host.querySelector(".paper") as HTMLElement).style.getPropertyValue("--paper")).toBe("#FDF38A");
+    program.emit("note-changed", fresh({ color: "sky" }));
+    expect((host.querySelector(".paper") as HTMLElement).style.getPropertyValue("--paper")).toBe("#9FD6F9");
+  });
+
+  it("lifts the note while it is dragged, and shows the drop hint over a board", async () => {
+    program.on("begin_drag", () => null).on("shell:start_move", () => null);
+    const { host, sheet } = await mount(`?id=${ID}&m=22`);
+    host.querySelector(".glue")!.dispatchEvent(new MouseEvent("pointerdown", { button: 0, bubbles: true, cancelable: true }));
+    expect(program.names().slice(2)).toEqual(["begin_drag", "shell:start_move"]);
+    expect(sheet()!.classList.contains("lifted")).toBe(true);
+    program.emit("board-hover", { boardId: "b1", noteId: "other" });
+    expect(host.querySelector(".drop-hint")).toBeNull();
+    program.emit("board-hover", { boardId: "b1", noteId: ID });
+    expect(host.querySelector(".drop-hint")!.textContent).toBe("Let go to pin it");
+    program.emit("drag-end", { label: "note-other" });
+    expect(sheet()!.classList.contains("lifted")).toBe(true);
+    program.emit("board-hover", { boardId: null, noteId: ID });
+    program.emit("drag-end", { label: `note-${ID}` });
+    expect(sheet()!.classList.contains("lifted")).toBe(false);
+    expect(sheet()!.classList.contains("press")).toBe(true);
+    expect(host.querySelector(".drop-hint")).toBeNull();
+  });
+
+  it("arrives lifted when torn off a board", async () => {
+    const { sheet } = await mount(`?id=${ID}&m=22&enter=lift`);
+    expect(sheet()!.classList.contains("lifted")).toBe(true);
+  });
+
+  it("sends one scale at a time, the newest waiting, and keeps its note but the scale and fold", async () => {
+    const replies: Deferred<Note>[] = [];
+    program.on("set_note_scale", () => {
+      const reply = deferred<Note>();
+      replies.push(reply);
+      return reply.promise;
+    });
+    const { host } = await mount(`?id=${ID}&m=22`, fresh({ collapsed: false, color: "mint" }));
+    const corner = host.querySelector(".corner")!;
+    const pointer = (type: string, x: number) =>
+      corner.dispatchEvent(new MouseEvent(type, { button: 0, screenX: x, screenY: x, bubbles: true, cancelable: true }));
+    pointer("pointerdown", 100);
+    pointer("pointermove", 160); // 1 + (60/240 + 60/240) / 2
+    pointer("pointermove", 220);
+    pointer("pointermove", 340);
+    pointer("pointerup", 340);
+    expect(program.of("set_note_scale").map((c) => c.args)).toEqual([{ id: ID, scale: 1.25 }]);
+    replies[0].resolve(fresh({ scale: 1.25, color: "canary", plain: "stale" }));
+    await settle();
+    expect(program.of("set_note_scale").map((c) => c.args!.scale)).toEqual([1.25, 2]);
+    replies[1].resolve(fresh({ scale: 2, collapsed: false, color: "canary" }));
+    await settle();
+    // The page's own note stays: only the scale came from the answers.
+    expect((host.querySelector(".paper") as HTMLElement).style.getPropertyValue("--paper")).toBe("#B6F0B1");
+    expect(program.of("set_note_scale")).toHaveLength(2);
+  });
+
+  it("follows the settings, sounds included", async () => {
+    const { sheet } = await mount(`?id=${ID}&m=22&enter=slap`, fresh(), { sounds: false });
+    expect(audioContexts).toBe(0);
+    program.emit("settings-changed", makeSettings({ sounds: true, effects: false }));
+    expect(sheet()!.classList.contains("flat")).toBe(true);
+    program.emit("note-leaving", { noteId: ID, kind: "fly" });
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    program.emit("note-reveal", { noteId: ID });
+    program.emit("note-leaving", { noteId: ID, kind: "crumple" });
+    expect(audioContexts).toBeGreaterThan(0);
+  });
+
+  it("lets go of everything when it goes away", async () => {
+    await mount(`?id=${ID}&m=22`);
+    dispose!();
+    dispose = null;
+    await settle();
+    for (const event of ["note-changed", "drag-end", "board-hover", "settings-changed", "note-leaving", "note-reveal"]) {
+      expect(program.listening(event)).toBe(0);
+    }
+  });
+});
