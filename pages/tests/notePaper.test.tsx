@@ -378,6 +378,8 @@ describe("the resize corner", () => {
     pointer("pointerup", distance);
     pointer("pointermove", distance * 2);
     expect(m.scales).toEqual(scales);
+    // A press on the corner is no press on the paper: the aged note is not touched.
+    expect(program.of("touch_note")).toEqual([]);
   });
 });
 
