@@ -18,9 +18,15 @@ class DevHost:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.events = []
         self._next_id = 1
-        first = self._read()
-        if first != {"ready": True}:
-            raise RuntimeError(f"dev host did not start: {first!r}")
+        # Set-up may announce (a first start makes the welcome note) before ready.
+        while True:
+            first = self._read()
+            if "event" in first:
+                self.events.append(first)
+                continue
+            if first != {"ready": True}:
+                raise RuntimeError(f"dev host did not start: {first!r}")
+            break
 
     def _read(self):
         line = self.proc.stdout.readline()

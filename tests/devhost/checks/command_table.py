@@ -11,7 +11,7 @@ check = Checks()
 
 ROWS = [
     ("list_trash", None, {"ok": []}),
-    ("search_notes", {"query": ""}, {"ok": []}),
+    ("search_notes", {"query": "no note says this"}, {"ok": []}),
     ("board_notes", {"id": "no-such-board"}, {"ok": []}),
     ("get_note", {"id": "missing"}, {"error": "note missing not found"}),
     ("get_note", {"id": 42},
@@ -30,6 +30,11 @@ for cmd, args, want in ROWS:
     got.pop("id", None)
     check.equal(f"{cmd} {args}", got, want)
 
-check.equal("windows before any note", host.control("windows"), {"id": host._next_id - 1, "ok": []})
+# A first start makes the welcome note, the one note the search finds and the
+# one window that is open.
+found = host.call("search_notes", {"query": "wobbin"})["ok"]
+check.equal("welcome note found", [n["plain"].split("\n")[0] for n in found], ["Hi! I'm a wobbin note."])
+windows = host.control("windows")["ok"]
+check.equal("welcome window", [w["label"] for w in windows], ["note-" + found[0]["id"]])
 check.equal("exit code", host.close(), 0)
 check.finish()

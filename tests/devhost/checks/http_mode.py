@@ -23,6 +23,8 @@ with open(os.path.join(pages, "note.html"), "w") as f:
 proc = subprocess.Popen([binary, "--data-dir", data_dir, "--http", "0", "--pages", pages],
                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 ready = json.loads(proc.stdout.readline())
+while "event" in ready:  # set-up may announce before it is ready
+    ready = json.loads(proc.stdout.readline())
 base = f"http://127.0.0.1:{ready['port']}"
 
 
