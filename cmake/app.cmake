@@ -42,13 +42,14 @@ if(EXISTS ${QUOVA_PAGES_DIR}/package.json)
   set(pages_stamp ${CMAKE_CURRENT_BINARY_DIR}/pages_built.stamp)
   add_custom_command(
     OUTPUT ${pages_stamp}
-    COMMAND sh -c "[ -d node_modules ] || '${NPM_EXECUTABLE}' ci --no-audit --no-fund"
+    COMMAND sh -c "[ -d node_modules ] || \"$0\" ci --no-audit --no-fund" ${NPM_EXECUTABLE}
     COMMAND ${NPM_EXECUTABLE} run build
     COMMAND ${CMAKE_COMMAND} -E touch ${pages_stamp}
     WORKING_DIRECTORY ${QUOVA_PAGES_DIR}
     DEPENDS ${quova_page_sources} ${quova_page_tops}
     COMMENT "Building the pages"
-    USES_TERMINAL)
+    USES_TERMINAL
+    VERBATIM)
   quova_embed_page_table(quova_pages ${QUOVA_PAGES_DIR}/dist ${pages_stamp})
 else()
   quova_embed_page_table(quova_pages ${CMAKE_CURRENT_BINARY_DIR}/no-pages)
