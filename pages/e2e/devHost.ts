@@ -53,7 +53,7 @@ export class DevHost {
         `the dev host is missing at ${binary}: build it first (scripts/build) or point QUOVA_DEVHOST at a built quova-devhost`,
       );
     }
-    const dataDir = mkdtempSync(join(tmpdir(), "quova-pages-"));
+    const dataDir = mkdtempSync(join(tmpdir(), "quova-page-tests-"));
     const child = spawn(binary, ["--data-dir", dataDir, "--http", "0", "--pages", resolve(PAGES, "dist")], {
       stdio: ["pipe", "pipe", "pipe"],
     });
