@@ -16,7 +16,8 @@ constexpr std::array<std::uint8_t, 12> kNumberedIdTail = {0x51, 0x0A, 0x7E, 0x4D
 
 Guid guid_from_bytes(const DesktopId& b) {
   Guid g;
-  g.data1 = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+  g.data1 =
+      std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
   g.data2 = std::uint16_t(b[4] | b[5] << 8);
   g.data3 = std::uint16_t(b[6] | b[7] << 8);
   for (int i = 0; i < 8; ++i) g.data4[i] = b[8 + i];
@@ -25,8 +26,9 @@ Guid guid_from_bytes(const DesktopId& b) {
 
 std::string guid_text(const Guid& g) {
   char text[37];
-  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.data1, g.data2, g.data3,
-                g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.data1, g.data2,
+                g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6],
+                g.data4[7]);
   return text;
 }
 
@@ -58,7 +60,8 @@ std::optional<std::uint32_t> index_of_desktop_id(const DesktopId& id) {
 std::optional<std::uint32_t> index_of_name_subkey(std::string_view subkey) {
   // "...\Desktops\{8-4-4-4-12}": the position is the first group, in hex.
   std::string prefix = std::string(kVirtualDesktopsKey) + "\\Desktops\\{";
-  if (subkey.size() != prefix.size() + 37 || subkey.substr(0, prefix.size()) != prefix || subkey.back() != '}')
+  if (subkey.size() != prefix.size() + 37 || subkey.substr(0, prefix.size()) != prefix ||
+      subkey.back() != '}')
     return std::nullopt;
   std::uint32_t index = 0;
   for (char c : subkey.substr(prefix.size(), 8)) {

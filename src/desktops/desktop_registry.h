@@ -19,7 +19,8 @@ inline constexpr std::string_view kVirtualDesktopsKey =
 inline constexpr std::string_view kDesktopIdsValue = "VirtualDesktopIDs";
 inline constexpr std::string_view kCurrentDesktopValue = "CurrentVirtualDesktop";
 inline constexpr std::string_view kDesktopNameValue = "Name";
-inline constexpr std::string_view kSessionInfoKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SessionInfo\\";
+inline constexpr std::string_view kSessionInfoKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SessionInfo\\";
 
 using DesktopId = std::array<std::uint8_t, 16>;
 

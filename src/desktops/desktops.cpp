@@ -17,7 +17,8 @@ constexpr std::uint64_t kPrimaryToken = 1;
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // A stored name without its trailing NULs and surrounding white space; none when
@@ -104,12 +105,12 @@ std::uint64_t current_desktop_token(UserRegistry& registry) {
 
 std::optional<DesktopEntry> match_desktop(const DesktopKey& key, const std::vector<DesktopEntry>& list) {
   const bool primary = key.uuid == kPrimaryUuid;
-  const DesktopEntry* found = primary ? first_where(list,
-                                                    [&](const DesktopEntry& e) {
-                                                      return e.key.uuid == kPrimaryUuid &&
-                                                             e.key.display == key.display;
-                                                    })
-                                      : first_where(list, [&](const DesktopEntry& e) { return e.key.uuid == key.uuid; });
+  const DesktopEntry* found =
+      primary ? first_where(list,
+                            [&](const DesktopEntry& e) {
+                              return e.key.uuid == kPrimaryUuid && e.key.display == key.display;
+                            })
+              : first_where(list, [&](const DesktopEntry& e) { return e.key.uuid == key.uuid; });
   if (found) return *found;
 
   auto is_desktop_at = [](std::uint32_t index) {
@@ -117,11 +118,13 @@ std::optional<DesktopEntry> match_desktop(const DesktopKey& key, const std::vect
   };
   if (key.kind == "fullscreen" || primary) {
     auto first = is_desktop_at(1);
-    found = first_where(list, [&](const DesktopEntry& e) { return first(e) && e.key.display == key.display; });
+    found =
+        first_where(list, [&](const DesktopEntry& e) { return first(e) && e.key.display == key.display; });
     if (!found) found = first_where(list, first);
   } else {
     auto same_place = is_desktop_at(key.index);
-    found = first_where(list, [&](const DesktopEntry& e) { return same_place(e) && e.key.display == key.display; });
+    found = first_where(list,
+                        [&](const DesktopEntry& e) { return same_place(e) && e.key.display == key.display; });
   }
   if (found) return *found;
   return std::nullopt;

@@ -29,7 +29,8 @@ std::vector<std::uint64_t> wallpaper_windows_shown_here(App& app, std::uint64_t 
   return app.layers().with_registry([&](auto& registry) {
     std::vector<std::uint64_t> handles;
     for (const auto& [handle, entry] : registry)
-      if (entry.layer == Layer::Wallpaper && entry.shown && visible_here(entry, current)) handles.push_back(handle);
+      if (entry.layer == Layer::Wallpaper && entry.shown && visible_here(entry, current))
+        handles.push_back(handle);
     return handles;
   });
 }
@@ -50,7 +51,8 @@ void look_at_foreground(App& app, WatchState& state) {
   bool focused = foreground && foreground->is_desktop;
   if (focused == state.last_focused) return;
   auto handles = wallpaper_windows_shown_here(app, cached_current_token(app));
-  post(app, [&app, handles = std::move(handles), focused] { raise_wallpaper_windows(app, handles, focused); });
+  post(app,
+       [&app, handles = std::move(handles), focused] { raise_wallpaper_windows(app, handles, focused); });
   state.last_focused = focused;
 }
 

@@ -12,9 +12,10 @@ namespace {
 // The entry of `handle` for `label`. An entry left by another window under the
 // same native id (ids are reused), or by this label under an older id, is
 // dropped first; a missing entry becomes `fresh`.
-LayerEntry& entry_for(std::map<std::uint64_t, LayerEntry>& registry, std::uint64_t handle, const std::string& label,
-                      const LayerEntry& fresh) {
-  std::erase_if(registry, [&](const auto& item) { return item.first != handle && item.second.label == label; });
+LayerEntry& entry_for(std::map<std::uint64_t, LayerEntry>& registry, std::uint64_t handle,
+                      const std::string& label, const LayerEntry& fresh) {
+  std::erase_if(registry,
+                [&](const auto& item) { return item.first != handle && item.second.label == label; });
   auto it = registry.find(handle);
   if (it == registry.end() || it->second.label != label) it = registry.insert_or_assign(handle, fresh).first;
   return it->second;
@@ -61,7 +62,8 @@ void apply_layer(App& app, std::uint64_t handle, const WindowStateRequest& reque
   layers.set_wallpaper_window(handle, request.layer == Layer::Wallpaper);
   const std::uint64_t current = cached_current_token(app);
   layers.with_registry([&](auto& registry) {
-    LayerEntry& entry = entry_for(registry, handle, request.label, LayerEntry{request.label, current, request.layer, false});
+    LayerEntry& entry =
+        entry_for(registry, handle, request.label, LayerEntry{request.label, current, request.layer, false});
     entry.layer = request.layer;
     if (std::holds_alternative<Everywhere>(request.desktop)) entry.token = 0;
   });
@@ -73,7 +75,8 @@ void place_on_desktop(App& app, const WindowStateRequest& request, const Desktop
                       std::optional<std::uint64_t> handle) {
   if (!handle) {
     // Its handle does not exist yet: the next desktop switch applies it again.
-    if (!desktop.active) with_ui(app, [&](UiState& ui) { ui.pending_desktop[request.label] = desktop.token; });
+    if (!desktop.active)
+      with_ui(app, [&](UiState& ui) { ui.pending_desktop[request.label] = desktop.token; });
     return;
   }
   const std::uint64_t current = cached_current_token(app);

@@ -28,7 +28,7 @@ struct LayerEntry {
   std::string label;        // the window it belongs to: native ids are reused
   std::uint64_t token = 0;  // desktop token of its desktop; 0 = every desktop
   Layer layer = Layer::Normal;
-  bool shown = false;       // meant to be visible on its desktop
+  bool shown = false;  // meant to be visible on its desktop
   bool operator==(const LayerEntry&) const = default;
 };
 

@@ -27,7 +27,8 @@ std::optional<std::uint32_t> FakeRegistry::session_id() {
   return session_id_;
 }
 
-void FakeRegistry::set_binary(const std::string& subkey, const std::string& name, std::vector<std::uint8_t> bytes) {
+void FakeRegistry::set_binary(const std::string& subkey, const std::string& name,
+                              std::vector<std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   strings_.erase({subkey, name});
   binaries_[{subkey, name}] = std::move(bytes);
@@ -61,7 +62,8 @@ void FakeRegistry::set_desktops(const std::vector<std::string>& names, std::size
   const std::string list_key(kVirtualDesktopsKey);
   binaries_.erase({list_key, std::string(kDesktopIdsValue)});
   binaries_.erase({list_key, std::string(kCurrentDesktopValue)});
-  std::erase_if(strings_, [&](const auto& item) { return item.first.first.starts_with(list_key + "\\Desktops\\"); });
+  std::erase_if(strings_,
+                [&](const auto& item) { return item.first.first.starts_with(list_key + "\\Desktops\\"); });
   if (names.empty()) return;
 
   std::vector<std::uint8_t> ids;

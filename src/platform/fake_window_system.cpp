@@ -5,7 +5,9 @@
 namespace quova {
 
 namespace {
-std::string line(const char* op, std::uint64_t handle) { return std::string(op) + " " + std::to_string(handle); }
+std::string line(const char* op, std::uint64_t handle) {
+  return std::string(op) + " " + std::to_string(handle);
+}
 std::string line(const char* op, std::uint64_t handle, bool on) {
   return line(op, handle) + (on ? " on" : " off");
 }

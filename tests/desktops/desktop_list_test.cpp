@@ -14,8 +14,10 @@ const std::string kIds(kDesktopIdsValue);
 const std::string kCurrent(kCurrentDesktopValue);
 
 // Two desktops, written byte by byte as the system stores them.
-const Bytes kFirst = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-const Bytes kSecond = {0x0d, 0xf0, 0xad, 0x0b, 0x01, 0x00, 0x0a, 0x00, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
+const Bytes kFirst = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
+                      0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+const Bytes kSecond = {0x0d, 0xf0, 0xad, 0x0b, 0x01, 0x00, 0x0a, 0x00,
+                       0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
 const Bytes kStranger = {0xaa, 0xbb, 0xcc, 0xdd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 const std::string kFirstText = "12345678-9ABC-DEF0-0123-456789ABCDEF";
 const std::string kSecondText = "0BADF00D-0001-000A-FEDC-BA9876543210";
@@ -76,8 +78,8 @@ TEST(DesktopList, WithoutAListIsTheOnePrimaryDesktop) {
   registry.set_binary(kList, kCurrent, kFirst);  // a current id alone makes no list
   auto list = read_desktop_list(registry);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0], (DesktopEntry{DesktopKey{"windows", "__primary__", 1, "desktop", "Desktop 1"}, "All displays",
-                                   1, true}));
+  EXPECT_EQ(list[0], (DesktopEntry{DesktopKey{"windows", "__primary__", 1, "desktop", "Desktop 1"},
+                                   "All displays", 1, true}));
   EXPECT_EQ(current_desktop_token(registry), 1u);
 }
 
@@ -95,11 +97,19 @@ TEST(DesktopList, FindsTheCurrentDesktop) {
   const CurrentCase cases[] = {
       {"user value decides", kSecond, 3, kFirst, {false, true}, second},
       {"session value when the user has none", std::nullopt, 3, kSecond, {false, true}, second},
-      {"a user value of 15 bytes counts as absent", Bytes(kSecond.begin(), kSecond.end() - 1), 3, kSecond,
-       {false, true}, second},
+      {"a user value of 15 bytes counts as absent",
+       Bytes(kSecond.begin(), kSecond.end() - 1),
+       3,
+       kSecond,
+       {false, true},
+       second},
       {"a user value of 17 bytes counts as absent", join({kFirst, {0}}), 3, kSecond, {false, true}, second},
-      {"a session value of the wrong length counts as absent", std::nullopt, 3, join({kSecond, {0}}),
-       {true, false}, first},
+      {"a session value of the wrong length counts as absent",
+       std::nullopt,
+       3,
+       join({kSecond, {0}}),
+       {true, false},
+       first},
       {"no session id: no session value", std::nullopt, std::nullopt, kSecond, {true, false}, first},
       {"nothing known: the first is current", std::nullopt, 3, std::nullopt, {true, false}, first},
       {"a current id not in the list: none is active", kStranger, 3, kSecond, {false, false}, 1},
@@ -139,7 +149,9 @@ TEST(DesktopList, CleansStoredNames) {
       {"empty", u"", "Desktop 2"},
       {"tabs, new lines and no-break spaces trimmed", u"\t\u00A0Home\r\n\u3000", "Home"},
       {"a NUL inside is kept", std::u16string(u"A\0B", 3), std::string("A\0B", 3)},
-      {"unpaired high surrogate", std::u16string{u'A', char16_t(0xD83D), u'B'}, "A\uFFFD" "B"},
+      {"unpaired high surrogate", std::u16string{u'A', char16_t(0xD83D), u'B'},
+       "A\uFFFD"
+       "B"},
       {"unpaired low surrogate at the end", std::u16string{u'A', char16_t(0xDE00)}, "A\uFFFD"},
       {"a pair is one character", std::u16string{char16_t(0xD83D), char16_t(0xDE00)}, "\U0001F600"},
   };

@@ -49,7 +49,8 @@ TEST_F(DesktopWatcher, TreatsLosingTheDesktopListAsASwitch) {
 }
 
 TEST_F(DesktopWatcher, ShowsAndHidesWindowsByTheirDesktopOnASwitch) {
-  std::uint64_t one = open("note-one"), two = open("note-two"), all = open("note-all"), off = open("note-off");
+  std::uint64_t one = open("note-one"), two = open("note-two"), all = open("note-all"),
+                off = open("note-off");
   apply("note-one", desk(0));
   apply("note-two", desk(1));
   apply("note-all", Everywhere{});

@@ -81,7 +81,8 @@ struct LayerFixture : ::testing::Test {
     return handle.value_or(0);
   }
 
-  void apply(const std::string& label, WindowDesktop desktop, Layer layer = Layer::Normal, bool focus = false) {
+  void apply(const std::string& label, WindowDesktop desktop, Layer layer = Layer::Normal,
+             bool focus = false) {
     apply_window_state(app, WindowStateRequest{label, std::move(desktop), layer, focus});
   }
 

@@ -46,7 +46,8 @@ struct DesktopFollow : ::testing::Test {
 
   void switch_to(std::size_t index) {
     testing::switch_desktop(int(index));
-    ASSERT_TRUE(eventually([&] { return current_desktop_token(app.platform().registry) == desktops[index].token; }));
+    ASSERT_TRUE(
+        eventually([&] { return current_desktop_token(app.platform().registry) == desktops[index].token; }));
     shell.advance(kDesktopWatchPeriod);
   }
 };
@@ -92,7 +93,8 @@ TEST_F(DesktopFollow, EveryLayerSkipsTheTaskbar) {
     EXPECT_TRUE(eventually(
         [&] {
           state = xprop(window.xid, "_NET_WM_STATE");
-          return has(state, "_SKIP_TASKBAR") && has(state, "_ABOVE") == c.above && has(state, "_BELOW") == c.below;
+          return has(state, "_SKIP_TASKBAR") && has(state, "_ABOVE") == c.above &&
+                 has(state, "_BELOW") == c.below;
         },
         pump_gtk))
         << int(c.layer) << ": " << state;

@@ -15,10 +15,10 @@ namespace {
 using testing::eventually;
 using testing::has;
 using testing::mapped;
-using testing::TestWindow;
-using testing::xprop;
 using testing::pump_gtk;
 using testing::shared_session;
+using testing::TestWindow;
+using testing::xprop;
 
 struct StateCase {
   const char* layer;
@@ -150,7 +150,8 @@ TEST(X11Foreground, TellsTheDesktopFromOtherWindows) {
   gtk_window_move(GTK_WINDOW(desktop.widget), 900, 500);
   gtk_widget_show(desktop.widget);
   ASSERT_TRUE(eventually([&] { return mapped(desktop.xid); }, pump_gtk));
-  shared_session().run({"xdotool", "mousemove", "--window", std::to_string(desktop.xid), "20", "20", "click", "1"});
+  shared_session().run(
+      {"xdotool", "mousemove", "--window", std::to_string(desktop.xid), "20", "20", "click", "1"});
   EXPECT_TRUE(eventually(
       [&] {
         auto fg = screen.foreground();

@@ -20,7 +20,8 @@ std::unique_ptr<XSession> g_session;
 std::unique_ptr<XConnection> g_root_reader;  // closed before the server stops
 
 std::optional<std::uint32_t> root_cardinal(const char* property) {
-  return g_root_reader->with([&](Display* d) { return x11::read_long(d, DefaultRootWindow(d), property, XA_CARDINAL); });
+  return g_root_reader->with(
+      [&](Display* d) { return x11::read_long(d, DefaultRootWindow(d), property, XA_CARDINAL); });
 }
 
 class X11Environment : public ::testing::Environment {
@@ -44,7 +45,8 @@ class X11Environment : public ::testing::Environment {
           return false;
         }))
       throw std::runtime_error("the window manager did not make two desktops");
-    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("GTK cannot open " + g_session->display());
+    if (!gtk_init_check(nullptr, nullptr))
+      throw std::runtime_error("GTK cannot open " + g_session->display());
   }
 
   void TearDown() override {

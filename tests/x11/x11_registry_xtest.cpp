@@ -23,8 +23,9 @@ struct X11Desktops : ::testing::Test {
 
   void set_names(const std::string& nul_separated) {
     connection->with([&](Display* d) {
-      XChangeProperty(d, DefaultRootWindow(d), x11::atom(d, "_NET_DESKTOP_NAMES"), x11::atom(d, "UTF8_STRING"), 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(nul_separated.data()),
+      XChangeProperty(d, DefaultRootWindow(d), x11::atom(d, "_NET_DESKTOP_NAMES"),
+                      x11::atom(d, "UTF8_STRING"), 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(nul_separated.data()),
                       int(nul_separated.size()));
       XSync(d, False);
     });
@@ -65,8 +66,9 @@ TEST_F(X11Desktops, FollowsTheCurrentDesktop) {
 
 TEST_F(X11Desktops, ReadsTheDesktopNames) {
   set_names(std::string("Work\0 Caf\xC3\xA9 \0", 12));
-  EXPECT_TRUE(eventually([&] { return labels() == std::vector<std::string>{"Work", "Caf\u00E9"}; }))
-      << ::testing::PrintToString(labels());
+  EXPECT_TRUE(eventually([&] {
+    return labels() == std::vector<std::string>{"Work", "Caf\u00E9"};
+  })) << ::testing::PrintToString(labels());
 
   set_names(std::string("Only\0", 5));  // the second desktop has no name of its own
   EXPECT_TRUE(eventually([&] {
@@ -79,7 +81,8 @@ TEST(X11DesktopsWithoutWindowManager, IsThePrimaryDesktop) {
   testing::XSession bare(false);
   auto connection = std::make_shared<XConnection>(bare.display().c_str());
   X11UserRegistry registry{connection};
-  EXPECT_EQ(registry.read_binary(std::string(kVirtualDesktopsKey), std::string(kDesktopIdsValue)), std::nullopt);
+  EXPECT_EQ(registry.read_binary(std::string(kVirtualDesktopsKey), std::string(kDesktopIdsValue)),
+            std::nullopt);
   auto list = read_desktop_list(registry);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].key.uuid, "__primary__");

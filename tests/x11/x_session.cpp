@@ -26,8 +26,8 @@ bool window_manager_ready(const std::string& display) {
     int format;
     unsigned long items = 0, rest;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                           &rest, &data) == Success)
+    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                           &items, &rest, &data) == Success)
       ready = items == 1;
     if (data) XFree(data);
   }
@@ -76,8 +76,8 @@ pid_t XSession::start(const std::vector<std::string>& argv, int keep_fd) const {
 XSession::XSession(bool window_manager) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  server_ = start({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                   "tcp", "+extension", "RANDR"},
+  server_ = start({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x800x24",
+                   "-nolisten", "tcp", "+extension", "RANDR"},
                   pipe_fds[1]);
   ::close(pipe_fds[1]);
   std::string number = read_line(pipe_fds[0]);
@@ -95,7 +95,8 @@ XSession::XSession(bool window_manager) {
   bool up = eventually([&] {
     if (window_manager_ready(display_)) return true;
     int status;
-    if (window_manager_ > 0 && ::waitpid(window_manager_, &status, WNOHANG) == window_manager_) window_manager_ = -1;
+    if (window_manager_ > 0 && ::waitpid(window_manager_, &status, WNOHANG) == window_manager_)
+      window_manager_ = -1;
     if (window_manager_ < 0 && attempts < 5) {
       ++attempts;
       window_manager_ = start({"openbox", "--sm-disable"}, -1);

@@ -80,7 +80,8 @@ bool read_property(Display* display, Window window, Atom property, Property& out
 
 }  // namespace
 
-std::optional<std::vector<std::uint32_t>> read_longs(Display* display, Window window, Atom property, Atom type) {
+std::optional<std::vector<std::uint32_t>> read_longs(Display* display, Window window, Atom property,
+                                                     Atom type) {
   Property p;
   if (!read_property(display, window, property, p) || p.type != type || p.format != 32) return std::nullopt;
   // Format-32 data arrives as an array of C longs, whatever their width.

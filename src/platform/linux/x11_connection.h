@@ -39,7 +39,8 @@ Atom atom(Display* display, const char* name);
 
 // Format-32 items of a property (CARDINAL, WINDOW, ATOM), none when it is missing,
 // of another type or the window is gone.
-std::optional<std::vector<std::uint32_t>> read_longs(Display* display, Window window, Atom property, Atom type);
+std::optional<std::vector<std::uint32_t>> read_longs(Display* display, Window window, Atom property,
+                                                     Atom type);
 // Format-8 bytes of a property (UTF8_STRING, STRING).
 std::optional<std::string> read_bytes(Display* display, Window window, Atom property, Atom type);
 

@@ -65,8 +65,8 @@ std::optional<std::vector<Monitor>> X11ScreenInfo::monitors() {
     std::vector<Monitor> list = randr_monitors(d, root);
     if (list.empty()) {
       int screen = DefaultScreen(d);
-      list.push_back(
-          Monitor{"screen", {0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))}, {}, 1.0});
+      list.push_back(Monitor{
+          "screen", {0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))}, {}, 1.0});
     }
     auto area = work_area(d, root);
     for (auto& m : list) {

@@ -16,12 +16,14 @@ namespace {
 constexpr std::uint32_t kMostDesktops = 1024;
 
 std::optional<std::uint32_t> root_cardinal(XConnection& connection, const char* property) {
-  return connection.with([&](Display* d) { return x11::read_long(d, DefaultRootWindow(d), property, XA_CARDINAL); });
+  return connection.with(
+      [&](Display* d) { return x11::read_long(d, DefaultRootWindow(d), property, XA_CARDINAL); });
 }
 
 std::vector<std::string> desktop_names(XConnection& connection) {
   auto bytes = connection.with([](Display* d) {
-    return x11::read_bytes(d, DefaultRootWindow(d), x11::atom(d, "_NET_DESKTOP_NAMES"), x11::atom(d, "UTF8_STRING"));
+    return x11::read_bytes(d, DefaultRootWindow(d), x11::atom(d, "_NET_DESKTOP_NAMES"),
+                           x11::atom(d, "UTF8_STRING"));
   });
   std::vector<std::string> names;
   if (!bytes) return names;
@@ -37,7 +39,8 @@ std::vector<std::string> desktop_names(XConnection& connection) {
 
 }  // namespace
 
-X11UserRegistry::X11UserRegistry(std::shared_ptr<XConnection> connection) : connection_(std::move(connection)) {}
+X11UserRegistry::X11UserRegistry(std::shared_ptr<XConnection> connection)
+    : connection_(std::move(connection)) {}
 
 std::optional<std::vector<std::uint8_t>> X11UserRegistry::read_binary(const std::string& subkey,
                                                                       const std::string& name) {
@@ -61,7 +64,8 @@ std::optional<std::vector<std::uint8_t>> X11UserRegistry::read_binary(const std:
   return std::nullopt;
 }
 
-std::optional<std::u16string> X11UserRegistry::read_string(const std::string& subkey, const std::string& name) {
+std::optional<std::u16string> X11UserRegistry::read_string(const std::string& subkey,
+                                                           const std::string& name) {
   if (name != kDesktopNameValue) return std::nullopt;
   auto index = index_of_name_subkey(subkey);
   if (!index) return std::nullopt;
