@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "commands/data_commands.h"
+#include "notes/drag.h"
 #include "notes/note_commands.h"
+#include "notes/peek.h"
 #include "settings/settings_commands.h"
 
 namespace quova {
@@ -33,6 +35,9 @@ std::span<const Command> command_table() {
       {"set_note_everywhere", Runs::Async, note_commands::set_note_everywhere},
       {"move_note_to_desktop", Runs::Async, note_commands::move_note_to_desktop},
       {"get_settings", Runs::Sync, settings_commands::get_settings},
+      {"peek", Runs::Sync, peek_commands::peek},
+      {"haptic", Runs::Sync, peek_commands::haptic},
+      {"begin_drag", Runs::Sync, drag_commands::begin_drag},
   };
   return table;
 }

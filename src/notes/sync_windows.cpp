@@ -1,0 +1,154 @@
+#include "notes/sync_windows.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/announce.h"
+#include "notes/layers.h"
+#include "notes/note_windows.h"
+#include "notes/peek.h"
+#include "store/statements.h"
+#include "store/store.h"
+
+namespace quova {
+
+namespace {
+
+// What one switch knows: the desktops, the windows waiting for theirs, and the
+// records behind the open windows.
+struct SyncView {
+  std::vector<DesktopEntry> desktops;
+  std::set<std::string> pending;
+  std::map<std::string, Note> notes;    // live notes by id
+  std::map<std::string, Board> boards;  // boards by id
+  std::uint64_t current_token = 0;
+};
+
+// One window's record: its placement and desktop key are all the table looks at.
+struct Subject {
+  std::string label;
+  Placement placement;
+  std::optional<DesktopKey>& desktop;
+};
+
+template <class F>
+auto or_empty(F&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (...) {
+    return {};  // the windows of this kind are left alone for this switch
+  }
+}
+
+SyncView read_view(App& app) {
+  SyncView view;
+  view.desktops = read_desktop_list(app.platform().registry);
+  view.pending = app.core().with_ui([](UiState& ui) {
+    std::set<std::string> labels;
+    for (const auto& [label, token] : ui.pending_desktop) labels.insert(label);
+    return labels;
+  });
+  for (auto& note : or_empty([&] { return query_notes(app.core(), NoteFilter::Live); }))
+    view.notes.emplace(note.id, std::move(note));
+  for (auto& board : or_empty([&] { return query_boards(app.core()); })) view.boards.emplace(board.id, std::move(board));
+  view.current_token = cached_current_token(app);
+  return view;
+}
+
+// Only the desktop column: the rest of the copy read at the start of the switch
+// may be older than the row.
+void store_desktop_key(App& app, const std::string& label, const DesktopKey& key) {
+  const bool note = label.starts_with("note-");
+  const std::string id = label.substr(note ? 5 : 6);
+  const std::string text = to_compact(desktop_key_to_json(key));
+  try {
+    app.core().with_db([&](Connection& conn) {
+      Statement stmt = prepare_checked(
+          conn, note ? "UPDATE notes SET desktop = ?2 WHERE id = ?1" : "UPDATE boards SET desktop = ?2 WHERE id = ?1",
+          2);
+      stmt.bind(1, id);
+      stmt.bind(2, text);
+      stmt.run();
+    });
+  } catch (...) {
+    // The next switch repairs it.
+  }
+}
+
+// The desktop the window is showing on: its own when the layers hold one for
+// it, else the current one.
+std::uint64_t showing_token(App& app, const std::string& label, std::uint64_t handle, std::uint64_t current) {
+  auto entry = app.layers().entry(handle);
+  if (entry && entry->label == label && entry->token != 0) return entry->token;
+  return current;
+}
+
+const DesktopEntry* entry_with_token(const std::vector<DesktopEntry>& list, std::uint64_t token) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const DesktopEntry& e) { return e.token == token; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+enum class Action { None, Reapply };
+
+Action decide(App& app, const SyncView& view, Subject& s) {
+  if (s.desktop && s.desktop->kind == "fullscreen") {
+    if (auto entry = match_desktop(*s.desktop, view.desktops)) {
+      s.desktop = entry->key;
+      store_desktop_key(app, s.label, entry->key);
+      return Action::Reapply;
+    }
+  }
+  if (view.pending.count(s.label)) return Action::Reapply;
+  auto handle = app.shell().native_handle(s.label);
+  if (!handle || !app.platform().windows.is_visible(*handle)) return Action::Reapply;
+  if (s.placement != Placement::Desktop || !s.desktop) return Action::None;
+  auto stored = match_desktop(*s.desktop, view.desktops);
+  if (!stored) return Action::None;
+  const std::uint64_t showing = showing_token(app, s.label, *handle, view.current_token);
+  if (showing == stored->token) return Action::None;
+  if (const DesktopEntry* actual = entry_with_token(view.desktops, showing)) {
+    s.desktop = actual->key;
+    store_desktop_key(app, s.label, actual->key);
+  }
+  return Action::None;
+}
+
+void sync_note_window(App& app, const SyncView& view, const std::string& label, Note note) {
+  Subject subject{label, note.placement, note.desktop};
+  if (decide(app, view, subject) != Action::Reapply) return;
+  try {
+    open_note_window(app, note, "", false);
+  } catch (...) {
+    // The next switch tries again.
+  }
+}
+
+void sync_board_window(App& app, const SyncView& view, const std::string& label, Board board) {
+  Subject subject{label, board.placement, board.desktop};
+  if (decide(app, view, subject) != Action::Reapply) return;
+  // Boards are applied again from their stored row, which already holds any key repaired above.
+  open_window_for_label(app, label);
+}
+
+}  // namespace
+
+void sync_windows(App& app) {
+  end_peek(app);
+  end_all_reveals(app);
+  const SyncView view = read_view(app);
+  for (const auto& label : note_and_board_windows(app)) {
+    if (label.size() < 5) continue;
+    if (label.starts_with("note-")) {
+      if (auto it = view.notes.find(label.substr(5)); it != view.notes.end())
+        sync_note_window(app, view, label, it->second);
+    } else if (label.starts_with("board-")) {
+      if (auto it = view.boards.find(label.substr(6)); it != view.boards.end())
+        sync_board_window(app, view, label, it->second);
+    }
+  }
+  emit_data_changed(app);
+}
+
+}  // namespace quova
