@@ -68,10 +68,8 @@ file(GLOB quova_linux_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform
 add_library(quova_linux_platform STATIC ${quova_linux_sources})
 target_include_directories(quova_linux_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quova_linux_platform PUBLIC quova_core PkgConfig::GTK3 PkgConfig::X11)
-pkg_check_modules(XRANDR IMPORTED_TARGET xrandr)
-if(XRANDR_FOUND)
-  target_link_libraries(quova_linux_platform PUBLIC PkgConfig::XRANDR)
-endif()
+pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
+target_link_libraries(quova_linux_platform PUBLIC PkgConfig::XRANDR)
 
 # --- the app
 add_executable(quova-notes ${CMAKE_SOURCE_DIR}/src/app/main.cpp)

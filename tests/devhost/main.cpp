@@ -1,4 +1,4 @@
-// quova-devhost --data-dir DIR [--http PORT --pages DIR]: the program's core on
+// quova-devhost --data-dir DIR [--http PORT [--pages DIR]]: the program's core on
 // fakes, driven by JSON lines on standard input and, in HTTP mode, by pages in a
 // browser (see README.md).
 
@@ -18,6 +18,9 @@
 #include "devhost/dev_host.h"
 #include "devhost/http_host.h"
 #include "shell/page_serving.h"
+#ifdef QUOVA_DEVHOST_EMBEDDED_PAGES
+#include "shell/gtk/embedded_pages.h"
+#endif
 
 namespace {
 
@@ -42,7 +45,10 @@ std::optional<Options> parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (o.data_dir.empty() || (o.http_port && o.pages_dir.empty())) return std::nullopt;
+#ifndef QUOVA_DEVHOST_EMBEDDED_PAGES
+  if (o.http_port && o.pages_dir.empty()) return std::nullopt;  // no pages built in: a folder is needed
+#endif
+  if (o.data_dir.empty()) return std::nullopt;
   return o;
 }
 
@@ -55,6 +61,21 @@ quova::devhost::PageReader folder_pages(std::filesystem::path root) {
     bytes << in.rdbuf();
     return quova::devhost::ServedFile{bytes.str(), quova::content_type_for(name)};
   };
+}
+
+// The pages built into this program, as the app serves them.
+quova::devhost::PageReader page_reader(const std::filesystem::path& pages_dir) {
+#ifdef QUOVA_DEVHOST_EMBEDDED_PAGES
+  if (pages_dir.empty()) {
+    return [](const std::string& name) -> std::optional<quova::devhost::ServedFile> {
+      static const quova::PageStore store(quova::embedded_pages());
+      auto file = store.read(name);
+      if (!file) return std::nullopt;
+      return quova::devhost::ServedFile{std::move(file->bytes), std::move(file->mime)};
+    };
+  }
+#endif
+  return folder_pages(pages_dir);
 }
 
 void wait_for_signal() {
@@ -71,7 +92,7 @@ void wait_for_signal() {
 int main(int argc, char** argv) {
   auto options = parse(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: quova-devhost --data-dir DIR [--http PORT --pages DIR]\n");
+    std::fprintf(stderr, "usage: quova-devhost --data-dir DIR [--http PORT [--pages DIR]]\n");
     return 2;
   }
   // Signals are taken by sigwait in HTTP mode; block them before threads start.
@@ -93,7 +114,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<quova::devhost::HttpHost> http;
   if (options->http_port) {
-    http = std::make_unique<quova::devhost::HttpHost>(host, host_mutex, folder_pages(options->pages_dir),
+    http = std::make_unique<quova::devhost::HttpHost>(host, host_mutex, page_reader(options->pages_dir),
                                                       *options->http_port);
     {
       // The clock pump announces under the host lock too.
