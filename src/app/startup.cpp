@@ -4,8 +4,11 @@
 
 #include "commands/dispatcher.h"
 #include "core/error.h"
+#include "notes/desktop_watcher.h"
 #include "notes/note_windows.h"
+#include "notes/sync_windows.h"
 #include "notes/welcome_note.h"
+#include "notes/window_events.h"
 #include "store/database.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -35,6 +38,7 @@ void welcome_once(App& app) {
 void install_handlers(App& app) {
   app.shell().set_invoke_handler(
       [&app](Invocation call, Responder respond) { return invoke_handler(app, std::move(call), std::move(respond)); });
+  install_window_event_handler(app);
 }
 
 // The steps of a start, in their order. A step that throws stops the start.
@@ -42,6 +46,7 @@ void setup_app(App& app) {
   app.set_core(open_storage(app));
   load_settings(app.core());
   open_all_windows(app);
+  start_desktop_watcher(app, sync_windows);
   welcome_once(app);
 }
 
