@@ -9,18 +9,12 @@
 #include <unistd.h>
 
 #include "shell/single_instance.h"
+#include "support/temp_dir.h"
 
 namespace quova {
 namespace {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char pattern[] = "/tmp/quova-single-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
+using support::TempDir;
 
 struct Heard {
   std::mutex mutex;
@@ -43,15 +37,15 @@ struct Heard {
 TEST(SingleInstance, ALaterStartHandsItsRequestToTheRunningOneAndEnds) {
   TempDir dir;
   // A socket file left by an instance that died must not stop a new first start.
-  std::ofstream(dir.path / "com.ravix.wobbin.sock") << "stale";
-  auto first = SingleInstance::claim(dir.path, "com.ravix.wobbin", {{"quova-notes"}, "/home/a"});
+  std::ofstream(dir.path() / "com.ravix.wobbin.sock") << "stale";
+  auto first = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"quova-notes"}, "/home/a"});
   ASSERT_NE(first, nullptr);
   Heard heard;
   first->listen([&](StartRequest r) { heard.add(std::move(r)); });
 
   const StartRequest second_start{{"quova-notes", "--x", "ünïcode \"arg\""}, "/tmp/some where"};
-  EXPECT_EQ(SingleInstance::claim(dir.path, "com.ravix.wobbin", second_start), nullptr);
-  EXPECT_EQ(SingleInstance::claim(dir.path, "com.ravix.wobbin", {{"third"}, "/"}), nullptr);
+  EXPECT_EQ(SingleInstance::claim(dir.path(), "com.ravix.wobbin", second_start), nullptr);
+  EXPECT_EQ(SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"third"}, "/"}), nullptr);
 
   auto requests = heard.wait_for(2);
   ASSERT_EQ(requests.size(), 2u);
@@ -59,14 +53,14 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheRunningOneAndEnds) {
   EXPECT_EQ(requests[1].args, std::vector<std::string>{"third"});
 
   first.reset();
-  auto next = SingleInstance::claim(dir.path, "com.ravix.wobbin", {{"again"}, "/"});
+  auto next = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"again"}, "/"});
   EXPECT_NE(next, nullptr) << "the lock must be free once the running instance is gone";
 }
 
 TEST(SingleInstance, DifferentIdsDoNotBlockEachOther) {
   TempDir dir;
-  auto a = SingleInstance::claim(dir.path, "com.ravix.wobbin", {});
-  auto b = SingleInstance::claim(dir.path, "com.example.other", {});
+  auto a = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {});
+  auto b = SingleInstance::claim(dir.path(), "com.example.other", {});
   EXPECT_NE(a, nullptr);
   EXPECT_NE(b, nullptr);
 }
