@@ -17,9 +17,9 @@ struct DragLoop {
   App& app;
   std::string label;
   DragMode mode;
-  double margin = 0;                      // the margin the window was made with
-  std::optional<std::string> note_id;     // set for a note window
-  std::optional<Note> note;               // the dragged note as it was at the start
+  double margin = 0;                   // the margin the window was made with
+  std::optional<std::string> note_id;  // set for a note window
+  std::optional<Note> note;            // the dragged note as it was at the start
   std::vector<DropTarget> targets;
   std::optional<DropTarget> hovered;
 };
@@ -58,7 +58,9 @@ std::optional<DropTarget> board_under(const DragLoop& loop) {
 
 void track_hover(DragLoop& loop) {
   auto now = board_under(loop);
-  auto id_of = [](const std::optional<DropTarget>& t) { return t ? std::optional(t->board_id) : std::nullopt; };
+  auto id_of = [](const std::optional<DropTarget>& t) {
+    return t ? std::optional(t->board_id) : std::nullopt;
+  };
   const bool changed = id_of(now) != id_of(loop.hovered);
   loop.hovered = std::move(now);
   if (changed) emit_board_hover(loop.app, id_of(loop.hovered), *loop.note_id);
@@ -161,8 +163,10 @@ std::optional<Point> board_drop_position(const LogicalRect& note, const LogicalR
   const double cx = note.x + note.w / 2, cy = note.y + note.h / 2;
   const bool over = board.x <= cx && cx < board.x + board.w && board.y <= cy && cy < board.y + board.h;
   if (!over) return std::nullopt;
-  const double rx = std::clamp(note.x - board.x, kBoardFrame, std::max(board.w - kBoardFrame - note.w, kBoardFrame));
-  const double ry = std::clamp(note.y - board.y, kBoardFrame, std::max(board.h - kBoardFrame - note.h, kBoardFrame));
+  const double rx =
+      std::clamp(note.x - board.x, kBoardFrame, std::max(board.w - kBoardFrame - note.w, kBoardFrame));
+  const double ry =
+      std::clamp(note.y - board.y, kBoardFrame, std::max(board.h - kBoardFrame - note.h, kBoardFrame));
   return Point{rx, ry};
 }
 

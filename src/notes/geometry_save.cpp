@@ -33,8 +33,8 @@ void save_note_place(App& app, const std::string& id, Point paper, bool dragged,
   if (dragged) monitor = app.shell().monitor_name(label);
   const std::int64_t now = now_ms();
   app.core().with_db([&](Connection& conn) {
-    Statement stmt = dragged ? prepare_checked(conn, kSaveDraggedNotePlace, 5)
-                             : prepare_checked(conn, kSaveNotePlace, 3);
+    Statement stmt =
+        dragged ? prepare_checked(conn, kSaveDraggedNotePlace, 5) : prepare_checked(conn, kSaveNotePlace, 3);
     stmt.bind(1, id);
     stmt.bind(2, paper.x);
     stmt.bind(3, paper.y);

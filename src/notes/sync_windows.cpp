@@ -52,7 +52,8 @@ SyncView read_view(App& app) {
   });
   for (auto& note : or_empty([&] { return query_notes(app.core(), NoteFilter::Live); }))
     view.notes.emplace(note.id, std::move(note));
-  for (auto& board : or_empty([&] { return query_boards(app.core()); })) view.boards.emplace(board.id, std::move(board));
+  for (auto& board : or_empty([&] { return query_boards(app.core()); }))
+    view.boards.emplace(board.id, std::move(board));
   view.current_token = cached_current_token(app);
   return view;
 }
@@ -65,9 +66,10 @@ void store_desktop_key(App& app, const std::string& label, const DesktopKey& key
   const std::string text = to_compact(desktop_key_to_json(key));
   try {
     app.core().with_db([&](Connection& conn) {
-      Statement stmt = prepare_checked(
-          conn, note ? "UPDATE notes SET desktop = ?2 WHERE id = ?1" : "UPDATE boards SET desktop = ?2 WHERE id = ?1",
-          2);
+      Statement stmt = prepare_checked(conn,
+                                       note ? "UPDATE notes SET desktop = ?2 WHERE id = ?1"
+                                            : "UPDATE boards SET desktop = ?2 WHERE id = ?1",
+                                       2);
       stmt.bind(1, id);
       stmt.bind(2, text);
       stmt.run();

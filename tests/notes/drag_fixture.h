@@ -69,8 +69,9 @@ struct WindowFixture : ::testing::Test {
     app.set_core(std::make_shared<Core>(std::move(conn)));
     probe.app = &app;
     install_window_event_handler(app);
-    shell.set_invoke_handler(
-        [this](Invocation call, Responder respond) { return invoke_handler(app, std::move(call), std::move(respond)); });
+    shell.set_invoke_handler([this](Invocation call, Responder respond) {
+      return invoke_handler(app, std::move(call), std::move(respond));
+    });
   }
 
   Core& core() { return app.core(); }
@@ -130,10 +131,10 @@ struct WindowFixture : ::testing::Test {
     options.width = board.w;
     options.height = board.h;
     shell.create_window(options);
-    apply_window_state(app, WindowStateRequest{options.label,
-                                               resolve_desktop(board.placement, board.desktop,
-                                                               read_desktop_list(registry)),
-                                               board.layer, false});
+    apply_window_state(
+        app, WindowStateRequest{options.label,
+                                resolve_desktop(board.placement, board.desktop, read_desktop_list(registry)),
+                                board.layer, false});
     return options.label;
   }
 

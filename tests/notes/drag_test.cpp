@@ -1,8 +1,9 @@
+#include "notes/drag.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "notes/drag.h"
 #include "notes/drag_fixture.h"
 
 namespace quova::testing {
@@ -41,8 +42,8 @@ struct Drag : WindowFixture {
   }
   void let_go() { screen.set_primary_button(false); }
   std::string hover(const std::optional<std::string>& board, const std::string& note_id) {
-    return "{\"boardId\":" + (board ? "\"" + *board + "\"" : std::string("null")) + ",\"noteId\":\"" + note_id +
-           "\"}";
+    return "{\"boardId\":" + (board ? "\"" + *board + "\"" : std::string("null")) + ",\"noteId\":\"" +
+           note_id + "\"}";
   }
 };
 
@@ -134,9 +135,9 @@ TEST_F(Drag, HoverEventsComeOnlyWhenTheBoardUnderTheNoteChanges) {
   }
   let_go();
   shell.advance(milliseconds(12));
-  EXPECT_EQ(events("board-hover"), (std::vector<std::string>{hover(left.id, note.id), hover(right.id, note.id),
-                                                             hover(std::nullopt, note.id),
-                                                             hover(std::nullopt, note.id)}));
+  EXPECT_EQ(events("board-hover"),
+            (std::vector<std::string>{hover(left.id, note.id), hover(right.id, note.id),
+                                      hover(std::nullopt, note.id), hover(std::nullopt, note.id)}));
 }
 
 TEST_F(Drag, ABoardDragSendsNoHoverEvents) {

@@ -1,8 +1,9 @@
+#include "notes/geometry_save.h"
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
 #include "notes/drag_fixture.h"
-#include "notes/geometry_save.h"
 
 namespace quova::testing {
 namespace {

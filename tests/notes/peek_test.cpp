@@ -1,7 +1,8 @@
+#include "notes/peek.h"
+
 #include <gtest/gtest.h>
 
 #include "notes/drag_fixture.h"
-#include "notes/peek.h"
 
 namespace quova::testing {
 namespace {
@@ -48,7 +49,8 @@ TEST_F(Peek, FloatsTheVisibleManagedWindowsOfThisDesktopOnly) {
   press();
   EXPECT_EQ(peeked(), (std::vector<std::string>{a, b, c}));
   for (const auto& label : {a, b, c}) EXPECT_TRUE(in_front(label)) << label;
-  for (const auto& label : {d, e, std::string("note-unmanaged"), std::string("note-reused"), std::string("dashboard")})
+  for (const auto& label :
+       {d, e, std::string("note-unmanaged"), std::string("note-reused"), std::string("dashboard")})
     EXPECT_FALSE(native(label).above) << label;
   EXPECT_TRUE(shell.is_focused(a));
 

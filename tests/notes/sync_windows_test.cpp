@@ -1,10 +1,11 @@
+#include "notes/sync_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "notes/drag_fixture.h"
 #include "notes/peek.h"
-#include "notes/sync_windows.h"
 
 namespace quova::testing {
 namespace {
@@ -46,7 +47,8 @@ TEST_F(SyncWindows, EachWindowGoesThroughTheFirstRowThatFits) {
        },
        one, true},
       {"a window not on the screen",
-       [&](SyncWindows& f, Note&, const std::string& l) { f.windows.set_visible(f.handle(l), false); }, one, true},
+       [&](SyncWindows& f, Note&, const std::string& l) { f.windows.set_visible(f.handle(l), false); }, one,
+       true},
       {"a window showing on another desktop than its key says",
        [&](SyncWindows& f, Note& n, const std::string&) { f.store_key(n, two); }, one, false},
       {"a window on every desktop counts as showing on the current one",

@@ -99,7 +99,8 @@ TEST_F(WindowEvents, APeekEndsWhenTheFocusLeavesOurWindowsButNotWhenItMovesBetwe
     ASSERT_TRUE(shell.is_focused(label)) << c.what;
 
     shell.fire_window_event(label, WindowEvent{WindowEventKind::Unfocused, {}});
-    if (c.focus_goes_to_other_note) shell.fire_window_event(other_label, WindowEvent{WindowEventKind::Focused, {}});
+    if (c.focus_goes_to_other_note)
+      shell.fire_window_event(other_label, WindowEvent{WindowEventKind::Focused, {}});
     shell.advance(milliseconds(199));
     EXPECT_EQ(peeked().size(), 2u) << c.what;
     shell.advance(milliseconds(1));
