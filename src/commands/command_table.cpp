@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "boards/board_list.h"
 #include "commands/data_commands.h"
+#include "desktops/desktop_commands.h"
 #include "notes/drag.h"
 #include "notes/note_commands.h"
 #include "notes/peek.h"
@@ -34,6 +36,8 @@ std::span<const Command> command_table() {
       {"show_note", Runs::Async, note_commands::show_note},
       {"set_note_everywhere", Runs::Async, note_commands::set_note_everywhere},
       {"move_note_to_desktop", Runs::Async, note_commands::move_note_to_desktop},
+      {"list_desktops", Runs::Sync, [](const Call& call) { return list_desktops_json(call.app); }},
+      {"list_boards", Runs::Sync, board_commands::list_boards},
       {"get_settings", Runs::Sync, settings_commands::get_settings},
       {"peek", Runs::Sync, peek_commands::peek},
       {"haptic", Runs::Sync, peek_commands::haptic},
