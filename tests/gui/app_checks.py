@@ -1,0 +1,108 @@
+"""What the app checks under X share: a tally of checks, reading the app's
+database while it runs, and finding and measuring its windows by their role."""
+
+import json
+import os
+import re
+import sqlite3
+import subprocess
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message)
+    if not condition:
+        failures.append(message)
+
+
+def finish():
+    print("%d failed" % len(failures))
+    return 1 if failures else 0
+
+
+def database(env):
+    return os.path.join(env["XDG_DATA_HOME"], "com.ravix.wobbin", "wobbin.db")
+
+
+def query(db_path, sql, params=()):
+    if not os.path.exists(db_path):
+        return None
+    try:
+        with sqlite3.connect("file:%s?mode=ro" % db_path, uri=True) as db:
+            return db.execute(sql, params).fetchall()
+    except sqlite3.Error:
+        return None  # not created or not migrated yet
+
+
+def live_notes(db_path):
+    return query(db_path, "SELECT id, x, y, shape, scale, collapsed FROM notes WHERE deleted_at IS NULL") or []
+
+
+def margin(db_path):
+    rows = query(db_path, "SELECT value FROM settings WHERE key = 'settings'") or []
+    try:
+        effects = json.loads(rows[0][0]).get("effects", True) if rows else True
+    except ValueError:
+        effects = True
+    return 0 if effects is False else 22
+
+
+def x_output(env, *args):
+    result = subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=30)
+    return result.stdout if result.returncode == 0 else ""
+
+
+def window_with_role(env, role):
+    """The one managed window whose WM_WINDOW_ROLE is `role` (xdotool's own role
+    search is missing from older releases, so the client list is walked)."""
+    clients = re.findall(r"0x[0-9a-fA-F]+", x_output(env, "xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1])
+    found = [wid for wid in clients
+             if x_output(env, "xprop", "-id", wid, "WM_WINDOW_ROLE").strip().endswith('"%s"' % role)]
+    return found[0] if len(found) == 1 else None
+
+
+def window_facts(env, wid):
+    """Where the window is (its frame's top-left: where the program asked it to
+    be), its size, whether it is shown, and its window-manager state."""
+    info = x_output(env, "xwininfo", "-id", wid)
+    if not info:
+        return None
+
+    def number(name):
+        found = re.search(r"%s:\s+(-?\d+)" % name, info)
+        return int(found.group(1)) if found else None
+
+    if None in (number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")):
+        return None
+    extents = [int(n) for n in re.findall(r"\d+", x_output(env, "xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+                                          .split("=")[-1])] or [0, 0, 0, 0]
+    state = x_output(env, "xprop", "-id", wid, "_NET_WM_STATE")
+    return {
+        "viewable": "IsViewable" in info,
+        "x": number("Absolute upper-left X") - extents[0],
+        "y": number("Absolute upper-left Y") - extents[2],
+        "width": number("Width"),
+        "height": number("Height"),
+        "skip_taskbar": "_NET_WM_STATE_SKIP_TASKBAR" in state,
+        "below": "_NET_WM_STATE_BELOW" in state,
+        "above": "_NET_WM_STATE_ABOVE" in state,
+        "state": state.split("=")[-1].strip(),
+    }
+
+
+def shown_window(env, role, settled=lambda facts: True, limit=60):
+    """(window id, facts) once the window with `role` is shown and `settled`
+    holds for it; what there is when that does not happen in time."""
+    from xsession import wait_until
+
+    def ready():
+        wid = window_with_role(env, role)
+        facts = wid and window_facts(env, wid)
+        return (wid, facts) if facts and facts["viewable"] and settled(facts) else None
+
+    try:
+        return wait_until(ready, "the window " + role, limit=limit)
+    except AssertionError:
+        wid = window_with_role(env, role)
+        return wid, (wid and window_facts(env, wid)) or {}
