@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/menu_spec.h"
+#include "shell/menu_description.h"
 
 namespace quova {
 

@@ -1,4 +1,4 @@
-#include "shell/menu_spec.h"
+#include "shell/menu_description.h"
 
 #include "core/error.h"
 

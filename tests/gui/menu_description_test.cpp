@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "shell/menu_spec.h"
+#include "shell/menu_description.h"
 
 namespace quova {
 namespace {
