@@ -57,38 +57,38 @@ MenuIcon icon_of(const Json& icon) {
   return out;
 }
 
-std::vector<MenuItemSpec> items_of(const Json& items, int depth);
+std::vector<MenuEntry> items_of(const Json& items, int depth);
 
-MenuItemSpec item_of(const Json& item, int depth) {
+MenuEntry item_of(const Json& item, int depth) {
   if (!item.is_object()) refuse("an item must be an object");
-  MenuItemSpec spec;
+  MenuEntry spec;
   if (flag_of(item, "separator", false)) {
-    spec.kind = MenuItemSpec::Kind::Separator;
+    spec.kind = MenuEntry::Kind::Separator;
     return spec;
   }
   spec.text = text_of(item, "text", true);
   spec.enabled = flag_of(item, "enabled", true);
   spec.accelerator = text_of(item, "accelerator", false);
   if (auto sub = item.find("items"); sub != item.end()) {
-    spec.kind = MenuItemSpec::Kind::Submenu;
+    spec.kind = MenuEntry::Kind::Submenu;
     spec.items = items_of(*sub, depth + 1);
     return spec;
   }
   spec.id = id_of(item);
   if (auto checked = item.find("checked"); checked != item.end() && !checked->is_null()) {
-    spec.kind = MenuItemSpec::Kind::Check;
+    spec.kind = MenuEntry::Kind::Check;
     spec.checked = flag_of(item, "checked", false);
   } else if (auto icon = item.find("icon"); icon != item.end() && !icon->is_null()) {
-    spec.kind = MenuItemSpec::Kind::Icon;
+    spec.kind = MenuEntry::Kind::Icon;
     spec.icon = icon_of(*icon);
   }
   return spec;
 }
 
-std::vector<MenuItemSpec> items_of(const Json& items, int depth) {
+std::vector<MenuEntry> items_of(const Json& items, int depth) {
   if (depth > kMaxDepth) refuse("submenus are nested too deep");
   if (!items.is_array()) refuse("\"items\" must be a list");
-  std::vector<MenuItemSpec> out;
+  std::vector<MenuEntry> out;
   for (const Json& item : items) out.push_back(item_of(item, depth));
   return out;
 }
@@ -104,7 +104,7 @@ int base64_value(char c) {
 
 }  // namespace
 
-std::vector<MenuItemSpec> read_menu(const Json& description) {
+std::vector<MenuEntry> read_menu(const Json& description) {
   if (!description.is_object()) refuse("the description must be an object");
   auto items = description.find("items");
   if (items == description.end()) refuse("\"items\" is missing");

@@ -21,7 +21,7 @@ struct MenuIcon {
   std::string rgba;  // width * height * 4 bytes
 };
 
-struct MenuItemSpec {
+struct MenuEntry {
   enum class Kind { Plain, Check, Icon, Submenu, Separator };
   Kind kind = Kind::Plain;
   Json id;  // what the menu answers when this item is chosen (a string or a number)
@@ -30,11 +30,11 @@ struct MenuItemSpec {
   bool checked = false;
   std::string accelerator;  // shown beside the text, as given
   std::optional<MenuIcon> icon;
-  std::vector<MenuItemSpec> items;  // Submenu
+  std::vector<MenuEntry> items;  // Submenu
 };
 
 // Reads {"items": [...]}; throws Error("invalid menu: ...") on any fault.
-std::vector<MenuItemSpec> read_menu(const Json& description);
+std::vector<MenuEntry> read_menu(const Json& description);
 
 // Standard base64 (padding optional); none for any other character.
 std::optional<std::string> base64_decode(std::string_view text);

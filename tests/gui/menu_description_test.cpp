@@ -6,7 +6,7 @@
 namespace quova {
 namespace {
 
-using Kind = MenuItemSpec::Kind;
+using Kind = MenuEntry::Kind;
 
 TEST(ReadMenu, ReadsEveryItemForm) {
   Json menu = Json::parse(R"({"items":[

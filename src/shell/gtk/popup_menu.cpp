@@ -13,7 +13,7 @@ struct Choice {
   std::function<void(const Json&)> chosen;
 };
 
-GtkWidget* item_content(const MenuItemSpec& spec) {
+GtkWidget* item_content(const MenuEntry& spec) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   if (spec.icon) {
     GBytes* bytes = g_bytes_new(spec.icon->rgba.data(), spec.icon->rgba.size());
@@ -35,16 +35,16 @@ GtkWidget* item_content(const MenuItemSpec& spec) {
   return box;
 }
 
-GtkWidget* build_item(const MenuItemSpec& spec, const std::shared_ptr<Choice>& choice);
+GtkWidget* build_item(const MenuEntry& spec, const std::shared_ptr<Choice>& choice);
 
-GtkWidget* build_menu(const std::vector<MenuItemSpec>& items, const std::shared_ptr<Choice>& choice) {
+GtkWidget* build_menu(const std::vector<MenuEntry>& items, const std::shared_ptr<Choice>& choice) {
   GtkWidget* menu = gtk_menu_new();
   for (const auto& spec : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(spec, choice));
   return menu;
 }
 
-GtkWidget* build_item(const MenuItemSpec& spec, const std::shared_ptr<Choice>& choice) {
-  using Kind = MenuItemSpec::Kind;
+GtkWidget* build_item(const MenuEntry& spec, const std::shared_ptr<Choice>& choice) {
+  using Kind = MenuEntry::Kind;
   if (spec.kind == Kind::Separator) {
     GtkWidget* separator = gtk_separator_menu_item_new();
     gtk_widget_show(separator);
@@ -128,7 +128,7 @@ GdkEvent* pointer_trigger(GtkShell::Host& host) {
 
 }  // namespace
 
-GtkWidget* build_native_menu(const std::vector<MenuItemSpec>& items, std::function<void(const Json& id)> chosen) {
+GtkWidget* build_native_menu(const std::vector<MenuEntry>& items, std::function<void(const Json& id)> chosen) {
   auto choice = std::make_shared<Choice>(Choice{std::move(chosen)});
   GtkWidget* menu = build_menu(items, choice);
   g_object_ref_sink(menu);

@@ -26,7 +26,7 @@ std::string id_text(const Json& id) { return id.is_string() ? id.get<std::string
 
 }  // namespace
 
-std::vector<MenuItemSpec> read_tray_menu(const Json& menu) {
+std::vector<MenuEntry> read_tray_menu(const Json& menu) {
   if (menu.is_null()) return {};
   if (menu.is_array()) return read_menu(Json{{"items", menu}});
   return read_menu(menu);

@@ -13,7 +13,7 @@ namespace quova {
 
 // A native menu from a checked description; `chosen` gets the item's id when
 // one is activated. The caller owns the returned (floating-sunk) menu.
-GtkWidget* build_native_menu(const std::vector<MenuItemSpec>& items, std::function<void(const Json& id)> chosen);
+GtkWidget* build_native_menu(const std::vector<MenuEntry>& items, std::function<void(const Json& id)> chosen);
 
 class Tray {
  public:
@@ -32,12 +32,12 @@ class Tray {
   void show_menu();
 
   GtkStatusIcon* icon_ = nullptr;
-  std::vector<MenuItemSpec> items_;
+  std::vector<MenuEntry> items_;
   std::function<void(const std::string&)> on_menu_event_;
   GtkWidget* open_menu_ = nullptr;
 };
 
 // A tray menu may be given as {"items": [...]} or as the bare list.
-std::vector<MenuItemSpec> read_tray_menu(const Json& menu);
+std::vector<MenuEntry> read_tray_menu(const Json& menu);
 
 }  // namespace quova
