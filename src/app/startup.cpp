@@ -50,6 +50,8 @@ void setup_app(App& app) {
   welcome_once(app);
 }
 
+// What a second start sends is ignored. Bringing up the dashboard belongs here
+// once the dashboard window exists.
 void on_second_instance(App&, const std::vector<std::string>&, const std::filesystem::path&) {}
 
 }  // namespace quova
