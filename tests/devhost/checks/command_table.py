@@ -36,5 +36,15 @@ found = host.call("search_notes", {"query": "wobbin"})["ok"]
 check.equal("welcome note found", [n["plain"].split("\n")[0] for n in found], ["Hi! I'm a wobbin note."])
 windows = host.control("windows")["ok"]
 check.equal("welcome window", [w["label"] for w in windows], ["note-" + found[0]["id"]])
+# The desktops the (fake) window manager publishes, the current one active.
+host.control("desktops", names=["Work", " Play "], current=1)
+listed = host.call("list_desktops")["ok"]
+check.equal("desktop labels", [(d["label"], d["active"]) for d in listed], [("Work", False), ("Play", True)])
+check.equal("desktop keys", [(d["key"]["display"], d["key"]["index"], d["key"]["kind"]) for d in listed],
+            [("windows", 1, "desktop"), ("windows", 2, "desktop")])
+host.control("desktops", names=[], current=0)
+check.equal("no desktop list", [(d["key"]["uuid"], d["label"]) for d in host.call("list_desktops")["ok"]],
+            [("__primary__", "Desktop 1")])
+
 check.equal("exit code", host.close(), 0)
 check.finish()
