@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/settings_store.h"
 #include "store/store.h"
+#include "support/sample_records.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -101,15 +102,7 @@ void seed(const std::filesystem::path& dir, const std::vector<Note>& notes) {
 }
 
 Note stored_note(const std::string& id, std::optional<std::int64_t> deleted_at) {
-  Note n;
-  n.id = id;
-  n.color = "canary";
-  n.pen = "handwriting";
-  n.ink = "graphite";
-  n.textSize = "M";
-  n.shape = "square";
-  n.paper = "plain";
-  n.createdAt = n.updatedAt = n.touchedAt = 1;
+  Note n = support::plain_note(id);
   n.deletedAt = deleted_at;
   return n;
 }

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "store/store.h"
+#include "support/sample_records.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -23,13 +24,10 @@ Board board(const std::string& id, Placement placement, std::optional<DesktopKey
 }
 
 Note note_on(const std::string& id, const std::string& board_id, bool hidden, std::optional<std::int64_t> deleted) {
-  Note n;
-  n.id = id;
+  Note n = support::plain_note(id);
   n.boardId = board_id;
   n.hidden = hidden;
   n.deletedAt = deleted;
-  n.color = "canary";
-  n.pen = n.ink = n.textSize = n.shape = n.paper = "x";
   return n;
 }
 

@@ -4,6 +4,7 @@
 #include "commands/dispatcher.h"
 #include "model/record_json.h"
 #include "store/store.h"
+#include "support/sample_records.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -12,18 +13,8 @@ namespace {
 using support::TestApp;
 
 Note sample_note(const std::string& id, const std::string& plain, std::int64_t updated) {
-  Note n;
-  n.id = id;
+  Note n = support::plain_note(id, updated);
   n.plain = plain;
-  n.color = "canary";
-  n.pen = "handwriting";
-  n.ink = "graphite";
-  n.textSize = "M";
-  n.shape = "square";
-  n.paper = "plain";
-  n.createdAt = updated;
-  n.updatedAt = updated;
-  n.touchedAt = updated;
   return n;
 }
 
