@@ -5,20 +5,6 @@
 
 namespace quova {
 
-std::optional<Note> read_note_in(Connection& conn, const std::string& id) {
-  Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
-  stmt.bind(1, id);
-  if (!stmt.step()) return std::nullopt;
-  return note_from_row(stmt);
-}
-
-std::optional<Board> read_board_in(Connection& conn, const std::string& id) {
-  Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
-  stmt.bind(1, id);
-  if (!stmt.step()) return std::nullopt;
-  return board_from_row(stmt);
-}
-
 void update_note_in(Connection& conn, const Note& note) {
   Statement stmt = prepare_checked(conn, kUpdateNoteSql, 24);
   bind_note(stmt, note);

@@ -11,11 +11,9 @@
 #include "core/core.h"
 #include "model/records.h"
 #include "store/sqlite.h"
+#include "store/store.h"
 
 namespace quova {
-
-std::optional<Note> read_note_in(Connection& conn, const std::string& id);
-std::optional<Board> read_board_in(Connection& conn, const std::string& id);
 
 // Writes every column but id and created_at of an existing row; a row that is
 // gone fails with "note {} not found" and nothing is inserted.

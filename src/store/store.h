@@ -74,6 +74,8 @@ ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std
                                const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops);
 
 // The same work without the lock, for use inside a transaction that holds it.
+std::optional<Note> read_note_in(Connection& conn, const std::string& id);
+std::optional<Board> read_board_in(Connection& conn, const std::string& id);
 void upsert_note_row(Connection& conn, const Note& note);
 void upsert_board_row(Connection& conn, const Board& board);
 void insert_link_row(Connection& conn, const Link& link);

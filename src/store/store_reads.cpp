@@ -36,12 +36,20 @@ std::string_view note_filter_clause(NoteFilter filter) {
 
 }  // namespace
 
+std::optional<Note> read_note_in(Connection& conn, const std::string& id) {
+  Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
+  stmt.bind(1, id);
+  return first_row<Note>(stmt, note_from_row);
+}
+
+std::optional<Board> read_board_in(Connection& conn, const std::string& id) {
+  Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
+  stmt.bind(1, id);
+  return first_row<Board>(stmt, board_from_row);
+}
+
 std::optional<Note> get_note_row(Core& core, const std::string& id) {
-  return core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
-    stmt.bind(1, id);
-    return first_row<Note>(stmt, note_from_row);
-  });
+  return core.with_db([&](Connection& conn) { return read_note_in(conn, id); });
 }
 
 Note load_note(Core& core, const std::string& id) {
@@ -51,11 +59,7 @@ Note load_note(Core& core, const std::string& id) {
 }
 
 std::optional<Board> get_board_row(Core& core, const std::string& id) {
-  return core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
-    stmt.bind(1, id);
-    return first_row<Board>(stmt, board_from_row);
-  });
+  return core.with_db([&](Connection& conn) { return read_board_in(conn, id); });
 }
 
 Board load_board(Core& core, const std::string& id) {

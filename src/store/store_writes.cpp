@@ -8,20 +8,6 @@ namespace quova {
 
 namespace {
 
-std::optional<Note> read_note(Connection& conn, const std::string& id) {
-  Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
-  stmt.bind(1, id);
-  if (!stmt.step()) return std::nullopt;
-  return note_from_row(stmt);
-}
-
-std::optional<Board> read_board(Connection& conn, const std::string& id) {
-  Statement stmt = prepare_checked(conn, select_sql(kBoardColumns, "FROM boards WHERE id = ?1"), 1);
-  stmt.bind(1, id);
-  if (!stmt.step()) return std::nullopt;
-  return board_from_row(stmt);
-}
-
 // IMMEDIATE takes the write lock before the read, so no other connection can
 // slip a write in between the read and the UPDATE.
 constexpr std::string_view kBeginForChange = "BEGIN IMMEDIATE";
@@ -73,11 +59,11 @@ void set_setting(Core& core, const std::string& key, const std::string& value) {
 }
 
 Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change) {
-  return modify_record<Note>(core, id, change, "note", read_note, kUpdateNoteSql, 24, bind_note);
+  return modify_record<Note>(core, id, change, "note", read_note_in, kUpdateNoteSql, 24, bind_note);
 }
 
 Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change) {
-  return modify_record<Board>(core, id, change, "board", read_board, kUpdateBoardSql, 16, bind_board);
+  return modify_record<Board>(core, id, change, "board", read_board_in, kUpdateBoardSql, 16, bind_board);
 }
 
 }  // namespace quova
