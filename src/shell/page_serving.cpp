@@ -22,6 +22,8 @@ int hex_value(char c) {
   return -1;
 }
 
+}  // namespace
+
 std::optional<std::string> percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -38,8 +40,6 @@ std::optional<std::string> percent_decode(std::string_view text) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string content_type_for(std::string_view file_name) {
   static const std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{

@@ -19,6 +19,9 @@ inline constexpr std::string_view kContentSecurityPolicy =
 // "application/octet-stream".
 std::string content_type_for(std::string_view file_name);
 
+// "%41b" -> "Ab"; none when a percent sign is not followed by two hex digits.
+std::optional<std::string> percent_decode(std::string_view text);
+
 // The embedded file a request path names: "/note.html" -> "note.html",
 // "/fonts/a%20b.ttf" -> "fonts/a b.ttf". None for a path that cannot name one
 // (empty, a folder, "." or ".." segments, bad escapes, NUL).

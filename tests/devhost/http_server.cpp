@@ -1,5 +1,7 @@
 #include "devhost/http_server.h"
 
+#include "shell/page_serving.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -33,13 +35,6 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::map<std::string, std::string> parse_query(const std::string& query) {
   std::map<std::string, std::string> out;
   std::stringstream in(query);
@@ -49,7 +44,7 @@ std::map<std::string, std::string> parse_query(const std::string& query) {
     std::string key = pair.substr(0, eq);
     std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
     for (auto& c : value) if (c == '+') c = ' ';
-    out[percent_decode(key)] = percent_decode(value);
+    out[percent_decode(key).value_or(key)] = percent_decode(value).value_or(value);
   }
   return out;
 }
@@ -101,19 +96,6 @@ std::string response_text(const HttpResponse& response) {
 }
 
 }  // namespace
-
-std::string percent_decode(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 EventStream::~EventStream() { ::close(fd_); }
 

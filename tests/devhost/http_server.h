@@ -63,6 +63,4 @@ class HttpServer {
   std::thread acceptor_;
 };
 
-std::string percent_decode(const std::string& text);
-
 }  // namespace quova::devhost
