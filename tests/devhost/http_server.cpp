@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace quova::devhost {
 
@@ -49,6 +52,19 @@ std::map<std::string, std::string> parse_query(const std::string& query) {
   return out;
 }
 
+// The decimal digits of a Content-Length value, white space around them allowed;
+// none for anything else (a request the server must turn away, not die on).
+std::optional<std::size_t> length_value(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  const auto last = text.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, last - first + 1);
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // Reads the head and the body announced by Content-Length; false on a bad request.
 bool read_request(int fd, HttpRequest& request) {
   std::string data;
@@ -72,7 +88,11 @@ bool read_request(int fd, HttpRequest& request) {
     if (colon == std::string::npos) continue;
     std::string name = line.substr(0, colon);
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "content-length") content_length = std::stoul(line.substr(colon + 1));
+    if (name == "content-length") {
+      auto value = length_value(std::string_view(line).substr(colon + 1));
+      if (!value) return false;
+      content_length = *value;
+    }
   }
   if (content_length > (16u << 20)) return false;
   request.body = data.substr(head_end + 4);

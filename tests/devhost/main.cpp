@@ -2,6 +2,7 @@
 // fakes, driven by JSON lines on standard input and, in HTTP mode, by pages in a
 // browser (see README.md).
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,15 @@ struct Options {
   std::filesystem::path pages_dir;
 };
 
+// A port number 0..65535 (0: any free port); none for anything else.
+std::optional<int> port_of(std::string_view text) {
+  int port = -1;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  const bool whole = error == std::errc() && end == text.data() + text.size();
+  if (!whole || port < 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -38,7 +48,8 @@ std::optional<Options> parse(int argc, char** argv) {
     if (arg == "--data-dir" && has_value) {
       o.data_dir = argv[++i];
     } else if (arg == "--http" && has_value) {
-      o.http_port = std::stoi(argv[++i]);
+      o.http_port = port_of(argv[++i]);
+      if (!o.http_port) return std::nullopt;
     } else if (arg == "--pages" && has_value) {
       o.pages_dir = argv[++i];
     } else {

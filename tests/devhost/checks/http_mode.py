@@ -4,6 +4,7 @@ and announcements as server-sent events."""
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -33,6 +34,13 @@ def get(path):
         return r.status, dict(r.headers), r.read().decode()
 
 
+def raw_request(text):
+    """Sends `text` as it stands and gives back the status line of the answer."""
+    with socket.create_connection(("127.0.0.1", ready["port"]), timeout=10) as s:
+        s.sendall(text.encode())
+        return s.makefile("rb").readline().decode().strip()
+
+
 def post(body):
     req = urllib.request.Request(base + "/__quova/invoke", data=json.dumps(body).encode(),
                                  headers={"Content-Type": "application/json"}, method="POST")
@@ -51,6 +59,12 @@ try:
         check.true("path escape refused", False)
     except urllib.error.HTTPError as e:
         check.equal("path escape refused", e.code, 404)
+
+    # A request the server cannot read is turned away; the host goes on serving.
+    for length in ("abc", "-1", "99999999999999999999999"):
+        check.equal(f"content length {length!r} refused",
+                    raw_request(f"POST /__quova/invoke HTTP/1.1\r\nContent-Length: {length}\r\n\r\n"),
+                    "HTTP/1.1 400 Bad Request")
 
     _, _, boot = get("/__quova/bootstrap?label=note-x")
     boot = json.loads(boot)
