@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
-#include <thread>
+#include <set>
 
 #include "core/clock.h"
 #include "core/core.h"
@@ -22,11 +23,14 @@ TEST(NewId, IsLowerCaseVersion4WithRfcVariant) {
   EXPECT_EQ(seen.size(), 200u);
 }
 
-TEST(NowMs, IsMillisecondsSinceEpoch) {
-  std::int64_t a = now_ms();
-  EXPECT_GT(a, 1'600'000'000'000);  // after 2020
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(now_ms() - a, 5);
+TEST(NowMs, IsTheWallClockInWholeMillisecondsSinceEpoch) {
+  using namespace std::chrono;
+  auto ms_now = [] { return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(); };
+  const std::int64_t before = ms_now();
+  const std::int64_t now = now_ms();
+  const std::int64_t after = ms_now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
 }
 
 TEST(ErrorText, JoinsContextsOutermostFirst) {
