@@ -4,7 +4,7 @@
 // scaling mean. Used by the note windows, the boards and the dashboard.
 import { createEffect, createMemo, createSignal, on, onCleanup, onMount, Show, untrack } from "solid-js";
 import { api, events, Subscriptions } from "../api";
-import { PAPERS, entryOf } from "../catalog";
+import { FRONT_PIN, PAPERS, entryOf } from "../catalog";
 import { DoodleLayer } from "../doodle/DoodleLayer";
 import { parseDoodle, serializeDoodle, type Stroke } from "../doodle/doodle";
 import { createNoteEditor, loadContent, type NoteEditor } from "../editor/editor";
@@ -421,7 +421,7 @@ export function NotePaper(props: NotePaperProps) {
         <Show when={pinShown()}>
           <div
             class={pinClass()}
-            style={{ "--pin": boardPin() ? pinColorOf(props.note.id) : "#D93A3A" }}
+            style={{ "--pin": boardPin() ? pinColorOf(props.note.id) : FRONT_PIN }}
             title={boardPin() ? undefined : FRONT_PIN_TITLE}
           />
         </Show>
