@@ -6,7 +6,7 @@ import { api } from "../api";
 import { shell, type MenuItem } from "../bridge";
 import { INKS, PAPERS, PAPER_COLORS, PENS, SHAPES, TEXT_SIZES } from "../catalog";
 import { penOf } from "../look";
-import type { Board, DesktopKey, Note, NotePatch } from "../records";
+import type { Board, DesktopItem, DesktopKey, Note, NotePatch } from "../records";
 import { swatchIcon, type MenuIcon } from "./swatches";
 
 export type Maybe<T> = T | Promise<T>;
@@ -70,6 +70,9 @@ export async function popupMenu(entries: Maybe<Maybe<MenuEntry>[]>): Promise<voi
 
 const sameDesktop = (a: DesktopKey | null | undefined, b: DesktopKey) => !!a && a.display === b.display && a.uuid === b.uuid;
 
+/** A desktop's menu text: its label, and "  (this one)" for the active one. */
+const desktopText = (desktop: DesktopItem) => desktop.label + (desktop.active ? "  (this one)" : "");
+
 /**
  * One check item per desktop: its label, "  (this one)" for the active one;
  * the record's own desktop is checked and cannot be chosen again.
@@ -82,7 +85,7 @@ export async function desktopCheckItems(
   return desktops.map((desktop) => {
     const mine = record.placement === "desktop" && sameDesktop(record.desktop, desktop.key);
     return {
-      text: desktop.label + (desktop.active ? "  (this one)" : ""),
+      text: desktopText(desktop),
       checked: mine,
       enabled: !mine,
       action: () => action(desktop.key),
@@ -166,7 +169,7 @@ async function moveToDesktopItems(note: Note, run: (act: () => Promise<unknown>)
   const desktops = await api.listDesktops();
   const looseAndShown = !note.boardId && !note.hidden;
   return desktops.map((desktop) => ({
-    text: desktop.label + (desktop.active ? "  (this one)" : ""),
+    text: desktopText(desktop),
     enabled: !(desktop.active && looseAndShown),
     action: () => run(() => api.moveNoteToDesktop(note.id, desktop.key)),
   }));
