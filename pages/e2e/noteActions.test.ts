@@ -2,20 +2,11 @@
 // the native menus and drawing. Time in the page stands still unless a test
 // moves it, so the 350 ms double press is checked without a stopwatch.
 import { describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
-import { chooseFromMenus, newNote, notePages, storedNote } from "./notePageKit";
+import { chooseFromMenus, classes, newNote, notePages, storedNote, typeAtEnd } from "./notePageKit";
 import { parseDoodle } from "../assets/doodle/doodle";
 
 const kit = notePages();
 const openNote = kit.openNote;
-
-const classes = (page: Page, selector = ".sheet") => page.locator(selector).evaluate((el) => [...el.classList]);
-
-async function typeAtEnd(page: Page, keys: string) {
-  await page.locator(".ProseMirror").click();
-  await page.keyboard.press("Control+End");
-  await page.keyboard.type(keys);
-}
 
 describe("the strip and folding", () => {
   it("starts the window move and the drag on a press, and lands when the drag ends", async () => {

@@ -4,7 +4,7 @@
 // 350 ms save is checked without a stopwatch.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { newNote, notePages, storedNote } from "./notePageKit";
+import { classes, newNote, notePages, storedNote, typeAtEnd } from "./notePageKit";
 import type { Note } from "../assets/records";
 
 const kit = notePages();
@@ -12,13 +12,6 @@ const openNote = kit.openNote;
 
 /** The writing, one line per paragraph. */
 const text = async (page: Page) => (await page.locator(".writing > p").allTextContents()).join("\n");
-const classes = (page: Page, selector = ".sheet") => page.locator(selector).evaluate((el) => [...el.classList]);
-
-async function typeAtEnd(page: Page, keys: string) {
-  await page.locator(".ProseMirror").click();
-  await page.keyboard.press("Control+End");
-  await page.keyboard.type(keys);
-}
 
 describe("a new note", () => {
   it("comes up as a fresh sheet of the default paper, slapped down, ready to write on", async () => {

@@ -113,6 +113,18 @@ export async function chooseFromMenus(page: Page, text: string): Promise<void> {
   }, text);
 }
 
+/** The classes of the first element the selector finds (the sheet by default). */
+export function classes(page: Page, selector = ".sheet"): Promise<string[]> {
+  return page.locator(selector).evaluate((el) => [...el.classList]);
+}
+
+/** Clicks into the writing and types at its very end. */
+export async function typeAtEnd(page: Page, keys: string): Promise<void> {
+  await page.locator(".ProseMirror").click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(keys);
+}
+
 /** Waits until the program holds a note that passes the check, and returns it. */
 export async function storedNote(host: DevHost, id: string, check: (note: Note) => boolean): Promise<Note> {
   for (let attempt = 0; attempt < 200; attempt++) {
