@@ -11,7 +11,6 @@
 #include "desktops/desktops.h"
 #include "notes/layers.h"
 #include "notes/note_leaving.h"
-#include "notes/note_rows.h"
 #include "notes/note_spots.h"
 #include "notes/note_windows.h"
 #include "store/store.h"

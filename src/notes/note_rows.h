@@ -1,29 +1,13 @@
 #pragma once
-// Row-level steps for the note commands that must change several rows, or read
-// one row and decide from another, as one unit: they run on a connection whose
-// lock the caller holds, inside a transaction the caller owns.
+// Several rows changed as one unit by the note commands (a note and its links,
+// every trashed note and theirs): one write transaction under the database lock.
 
-#include <functional>
-#include <optional>
-#include <string>
 #include <type_traits>
 
 #include "core/core.h"
-#include "model/records.h"
 #include "store/sqlite.h"
-#include "store/store.h"
 
 namespace quova {
-
-// Writes every column but id and created_at of an existing row; a row that is
-// gone fails with "note {} not found" and nothing is inserted.
-void update_note_in(Connection& conn, const Note& note);
-
-// Reads the note, lets `change` edit it (it may read or write other rows on the
-// same connection, e.g. the note's board or links), and writes it back, all in
-// one write transaction under the database lock. Nothing is written when
-// `change` throws. Returns the note as written.
-Note change_note(Core& core, const std::string& id, const std::function<void(Connection&, Note&)>& change);
 
 // Runs `work` in one write transaction under the database lock; it is rolled
 // back when `work` throws.

@@ -63,6 +63,10 @@ void set_setting(Core& core, const std::string& key, const std::string& value);
 // record as written.
 Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change);
 Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change);
+// modify_note for a change that must read or write other rows (the note's board,
+// its links) in the same transaction: `change` gets the connection too and may
+// use the lock-free row functions below on it.
+Note change_note(Core& core, const std::string& id, const std::function<void(Connection&, Note&)>& change);
 
 struct ReplaceCounts {
   std::size_t notes = 0;   // given notes without deletedAt

@@ -15,14 +15,15 @@ constexpr std::string_view kBeginForChange = "BEGIN IMMEDIATE";
 // Reads the record, lets `change` edit a copy, and writes back every column but
 // id and created_at with an UPDATE that cannot create a row.
 template <class Record, class Read, class Bind>
-Record modify_record(Core& core, const std::string& id, const std::function<void(Record&)>& change,
-                     const char* what, Read read, std::string_view update_sql, int parameters, Bind bind) {
+Record modify_record(Core& core, const std::string& id,
+                     const std::function<void(Connection&, Record&)>& change, const char* what, Read read,
+                     std::string_view update_sql, int parameters, Bind bind) {
   return core.with_db([&](Connection& conn) {
     Transaction tx(conn, kBeginForChange);
     std::optional<Record> stored = read(conn, id);
     if (!stored) throw Error(std::string(what) + " " + id + " not found");
     Record record = *stored;
-    change(record);
+    change(conn, record);
     record.id = stored->id;
     record.createdAt = stored->createdAt;
     Statement stmt = prepare_checked(conn, update_sql, parameters);
@@ -58,12 +59,17 @@ void set_setting(Core& core, const std::string& key, const std::string& value) {
   });
 }
 
-Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change) {
+Note change_note(Core& core, const std::string& id, const std::function<void(Connection&, Note&)>& change) {
   return modify_record<Note>(core, id, change, "note", read_note_in, kUpdateNoteSql, 24, bind_note);
 }
 
+Note modify_note(Core& core, const std::string& id, const std::function<void(Note&)>& change) {
+  return change_note(core, id, [&](Connection&, Note& note) { change(note); });
+}
+
 Board modify_board(Core& core, const std::string& id, const std::function<void(Board&)>& change) {
-  return modify_record<Board>(core, id, change, "board", read_board_in, kUpdateBoardSql, 16, bind_board);
+  auto edit = [&](Connection&, Board& board) { change(board); };
+  return modify_record<Board>(core, id, edit, "board", read_board_in, kUpdateBoardSql, 16, bind_board);
 }
 
 }  // namespace quova
