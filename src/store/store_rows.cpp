@@ -47,15 +47,35 @@ std::string insert_sql(std::string_view table, std::string_view columns, int cou
 
 }  // namespace
 
-const std::string_view kUpdateNoteSql =
-    "UPDATE notes SET board_id=?2, desktop=?3, placement=?4, hidden=?5, content=?6, plain=?7, doodle=?8, "
-    "color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, paper=?14, scale=?15, collapsed=?16, x=?17, "
-    "y=?18, "
-    "monitor=?19, layer=?20, updated_at=?22, touched_at=?23, deleted_at=?24 WHERE id = ?1";
+namespace {
 
-const std::string_view kUpdateBoardSql =
-    "UPDATE boards SET name=?2, emoji=?3, surface=?4, placement=?5, desktop=?6, layer=?7, x=?8, y=?9, w=?10, "
-    "h=?11, sort=?12, updated_at=?14, zoom=?15, collapsed=?16 WHERE id = ?1";
+// What an existing row takes from a record: every column but id (?1) and
+// created_at, which keeps its first value. Shared by the upserts and the plain
+// UPDATEs, so the two can never disagree.
+constexpr std::string_view kNoteAssignments =
+    "board_id=?2, desktop=?3, placement=?4, hidden=?5, content=?6, plain=?7, doodle=?8, color=?9, pen=?10, "
+    "ink=?11, text_size=?12, shape=?13, paper=?14, scale=?15, collapsed=?16, x=?17, y=?18, monitor=?19, "
+    "layer=?20, updated_at=?22, touched_at=?23, deleted_at=?24";
+constexpr std::string_view kBoardAssignments =
+    "name=?2, emoji=?3, surface=?4, placement=?5, desktop=?6, layer=?7, x=?8, y=?9, w=?10, h=?11, sort=?12, "
+    "updated_at=?14, zoom=?15, collapsed=?16";
+
+std::string update_sql(std::string_view table, std::string_view assignments) {
+  return "UPDATE " + std::string(table) + " SET " + std::string(assignments) + " WHERE id = ?1";
+}
+
+std::string upsert_sql(std::string_view table, std::string_view columns, int count,
+                       std::string_view assignments) {
+  return insert_sql(table, columns, count) + " ON CONFLICT(id) DO UPDATE SET " + std::string(assignments);
+}
+
+const std::string kUpdateNoteText = update_sql("notes", kNoteAssignments);
+const std::string kUpdateBoardText = update_sql("boards", kBoardAssignments);
+
+}  // namespace
+
+const std::string_view kUpdateNoteSql = kUpdateNoteText;
+const std::string_view kUpdateBoardSql = kUpdateBoardText;
 
 std::string select_sql(std::string_view columns, std::string_view rest) {
   return "SELECT " + std::string(columns) + " " + std::string(rest);
@@ -188,22 +208,14 @@ Link link_from_row(const Statement& row) {
 }
 
 void upsert_note_row(Connection& conn, const Note& note) {
-  static const std::string sql =
-      insert_sql("notes", kNoteColumns, 24) +
-      " ON CONFLICT(id) DO UPDATE SET board_id=?2, desktop=?3, placement=?4, hidden=?5, "
-      "content=?6, plain=?7, doodle=?8, color=?9, pen=?10, ink=?11, text_size=?12, shape=?13, "
-      "paper=?14, scale=?15, collapsed=?16, x=?17, y=?18, monitor=?19, layer=?20, "
-      "updated_at=?22, touched_at=?23, deleted_at=?24";
+  static const std::string sql = upsert_sql("notes", kNoteColumns, 24, kNoteAssignments);
   Statement stmt = prepare_checked(conn, sql, 24);
   bind_note(stmt, note);
   stmt.run();
 }
 
 void upsert_board_row(Connection& conn, const Board& board) {
-  static const std::string sql =
-      insert_sql("boards", kBoardColumns, 16) +
-      " ON CONFLICT(id) DO UPDATE SET name=?2, emoji=?3, surface=?4, placement=?5, desktop=?6, "
-      "layer=?7, x=?8, y=?9, w=?10, h=?11, sort=?12, updated_at=?14, zoom=?15, collapsed=?16";
+  static const std::string sql = upsert_sql("boards", kBoardColumns, 16, kBoardAssignments);
   Statement stmt = prepare_checked(conn, sql, 16);
   bind_board(stmt, board);
   stmt.run();
