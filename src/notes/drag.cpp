@@ -150,8 +150,10 @@ void begin_drag(App& app, const std::string& label, DragMode mode) {
   } catch (...) {
     // The drag is followed all the same.
   }
-  auto loop = std::make_shared<DragLoop>(DragLoop{app, label, mode});
-  if (is_note_label(label)) loop->note_id = label.substr(5);
+  std::optional<std::string> note_id;
+  if (is_note_label(label)) note_id = label.substr(5);
+  auto loop =
+      std::make_shared<DragLoop>(DragLoop{app, label, mode, 0, note_id, std::nullopt, {}, std::nullopt});
   try {
     app.shell().run_after(kDragStartDelay, [loop] { start(loop); });
   } catch (...) {
