@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace quova::devhost {
 
@@ -122,8 +123,19 @@ EventStream::~EventStream() { ::close(fd_); }
 bool EventStream::send(const std::string& data) {
   std::lock_guard lock(mutex_);
   if (!open_) return false;
-  open_ = write_all(fd_, "data: " + data + "\n\n");
+  const std::string message = "data: " + data + "\n\n";
+  if (started_) {
+    open_ = write_all(fd_, message);
+  } else {
+    waiting_ += message;
+  }
   return open_;
+}
+
+void EventStream::start(const std::string& head) {
+  std::lock_guard lock(mutex_);
+  started_ = true;
+  open_ = write_all(fd_, head + std::exchange(waiting_, {}));
 }
 
 HttpServer::HttpServer(int port, Handler handler, std::string stream_path, StreamHandler on_stream)
@@ -172,10 +184,13 @@ void HttpServer::serve(int fd) {
     return;
   }
   if (request.method == "GET" && request.path == stream_path_) {
-    write_all(fd,
-              "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
-              "Connection: keep-alive\r\n\r\n: open\n\n");
-    on_stream_(request, std::make_shared<EventStream>(fd));
+    // Listening before the client learns the stream is open: an event announced
+    // right after it opened must not be lost.
+    auto stream = std::make_shared<EventStream>(fd);
+    on_stream_(request, stream);
+    stream->start(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+        "Connection: keep-alive\r\n\r\n: open\n\n");
     return;
   }
   HttpResponse response;

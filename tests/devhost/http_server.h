@@ -27,17 +27,23 @@ struct HttpResponse {
   std::string body;
 };
 
-// An open event stream; send() returns false once the client has gone.
+// An event stream; send() returns false once the client has gone. Events sent
+// before start() wait and follow the response head, so a stream can be
+// listening before its client hears that it is open.
 class EventStream {
  public:
   explicit EventStream(int fd) : fd_(fd) {}
   ~EventStream();
   bool send(const std::string& data);
+  // Writes the response head, then the events that waited for it.
+  void start(const std::string& head);
 
  private:
   std::mutex mutex_;
   int fd_;
   bool open_ = true;
+  bool started_ = false;
+  std::string waiting_;
 };
 
 class HttpServer {
