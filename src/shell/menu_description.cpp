@@ -61,28 +61,28 @@ std::vector<MenuEntry> items_of(const Json& items, int depth);
 
 MenuEntry item_of(const Json& item, int depth) {
   if (!item.is_object()) refuse("an item must be an object");
-  MenuEntry spec;
+  MenuEntry entry;
   if (flag_of(item, "separator", false)) {
-    spec.kind = MenuEntry::Kind::Separator;
-    return spec;
+    entry.kind = MenuEntry::Kind::Separator;
+    return entry;
   }
-  spec.text = text_of(item, "text", true);
-  spec.enabled = flag_of(item, "enabled", true);
-  spec.accelerator = text_of(item, "accelerator", false);
+  entry.text = text_of(item, "text", true);
+  entry.enabled = flag_of(item, "enabled", true);
+  entry.accelerator = text_of(item, "accelerator", false);
   if (auto sub = item.find("items"); sub != item.end()) {
-    spec.kind = MenuEntry::Kind::Submenu;
-    spec.items = items_of(*sub, depth + 1);
-    return spec;
+    entry.kind = MenuEntry::Kind::Submenu;
+    entry.items = items_of(*sub, depth + 1);
+    return entry;
   }
-  spec.id = id_of(item);
+  entry.id = id_of(item);
   if (auto checked = item.find("checked"); checked != item.end() && !checked->is_null()) {
-    spec.kind = MenuEntry::Kind::Check;
-    spec.checked = flag_of(item, "checked", false);
+    entry.kind = MenuEntry::Kind::Check;
+    entry.checked = flag_of(item, "checked", false);
   } else if (auto icon = item.find("icon"); icon != item.end() && !icon->is_null()) {
-    spec.kind = MenuEntry::Kind::Icon;
-    spec.icon = icon_of(*icon);
+    entry.kind = MenuEntry::Kind::Icon;
+    entry.icon = icon_of(*icon);
   }
-  return spec;
+  return entry;
 }
 
 std::vector<MenuEntry> items_of(const Json& items, int depth) {

@@ -13,21 +13,21 @@ struct Choice {
   std::function<void(const Json&)> chosen;
 };
 
-GtkWidget* item_content(const MenuEntry& spec) {
+GtkWidget* item_content(const MenuEntry& entry) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  if (spec.icon) {
-    GBytes* bytes = g_bytes_new(spec.icon->rgba.data(), spec.icon->rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, spec.icon->width,
-                                                  spec.icon->height, spec.icon->width * 4);
+  if (entry.icon) {
+    GBytes* bytes = g_bytes_new(entry.icon->rgba.data(), entry.icon->rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, entry.icon->width,
+                                                  entry.icon->height, entry.icon->width * 4);
     gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(pixbuf), FALSE, FALSE, 0);
     g_object_unref(pixbuf);
     g_bytes_unref(bytes);
   }
-  GtkWidget* text = gtk_label_new(spec.text.c_str());
+  GtkWidget* text = gtk_label_new(entry.text.c_str());
   gtk_label_set_xalign(GTK_LABEL(text), 0);
   gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
-  if (!spec.accelerator.empty()) {
-    GtkWidget* keys = gtk_label_new(spec.accelerator.c_str());
+  if (!entry.accelerator.empty()) {
+    GtkWidget* keys = gtk_label_new(entry.accelerator.c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
     gtk_style_context_add_class(gtk_widget_get_style_context(keys), "dim-label");
     gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
@@ -35,33 +35,33 @@ GtkWidget* item_content(const MenuEntry& spec) {
   return box;
 }
 
-GtkWidget* build_item(const MenuEntry& spec, const std::shared_ptr<Choice>& choice);
+GtkWidget* build_item(const MenuEntry& entry, const std::shared_ptr<Choice>& choice);
 
 GtkWidget* build_menu(const std::vector<MenuEntry>& items, const std::shared_ptr<Choice>& choice) {
   GtkWidget* menu = gtk_menu_new();
-  for (const auto& spec : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(spec, choice));
+  for (const auto& entry : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(entry, choice));
   return menu;
 }
 
-GtkWidget* build_item(const MenuEntry& spec, const std::shared_ptr<Choice>& choice) {
+GtkWidget* build_item(const MenuEntry& entry, const std::shared_ptr<Choice>& choice) {
   using Kind = MenuEntry::Kind;
-  if (spec.kind == Kind::Separator) {
+  if (entry.kind == Kind::Separator) {
     GtkWidget* separator = gtk_separator_menu_item_new();
     gtk_widget_show(separator);
     return separator;
   }
-  GtkWidget* item = spec.kind == Kind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
-  if (spec.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
-  gtk_container_add(GTK_CONTAINER(item), item_content(spec));
-  gtk_widget_set_sensitive(item, spec.enabled);
-  if (spec.kind == Kind::Submenu) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), build_menu(spec.items, choice));
+  GtkWidget* item = entry.kind == Kind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+  if (entry.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
+  gtk_container_add(GTK_CONTAINER(item), item_content(entry));
+  gtk_widget_set_sensitive(item, entry.enabled);
+  if (entry.kind == Kind::Submenu) {
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), build_menu(entry.items, choice));
   } else {
     struct Activation {
       std::shared_ptr<Choice> choice;
       Json id;
     };
-    auto* activation = new Activation{choice, spec.id};
+    auto* activation = new Activation{choice, entry.id};
     g_signal_connect_data(
         item, "activate",
         G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
