@@ -106,3 +106,29 @@ def shown_window(env, role, settled=lambda facts: True, limit=60):
     except AssertionError:
         wid = window_with_role(env, role)
         return wid, (wid and window_facts(env, wid)) or {}
+
+
+def ppm_pixels(data):
+    """The RGB bytes of a binary PPM (P6, 8 bits)."""
+    fields, at = [], 0
+    while len(fields) < 4 and at < len(data):
+        while at < len(data) and data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while at < len(data) and not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    if len(fields) < 4 or fields[0] != b"P6" or fields[3] != b"255":
+        return b""
+    return data[at + 1:]  # one white-space byte ends the header
+
+
+def canary_share(env, wid):
+    """The share of the window's pixels that are canary paper (#FDF38A, with
+    room for the paper's shading and aging)."""
+    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=30).stdout
+    pixels = ppm_pixels(data)
+    total = len(pixels) // 3
+    yellow = sum(1 for i in range(0, total * 3, 3)
+                 if pixels[i] > 180 and pixels[i + 1] > 170 and pixels[i + 2] < 170 and pixels[i] - pixels[i + 2] > 50)
+    return yellow / total if total else 0.0

@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, margin,  # noqa: E402
+from app_checks import (canary_share, check, database, failures, finish, live_notes, margin,  # noqa: E402
                         shown_window, window_facts, x_output)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -55,32 +55,6 @@ def check_place(start, facts, role, expected):
         check(facts.get(key) == expected[key],
               "%s: its %s is %s (got %s)" % (start, key, expected[key], facts.get(key)))
     check(facts.get("skip_taskbar", False), "%s: it has no taskbar entry (_NET_WM_STATE_SKIP_TASKBAR)" % start)
-
-
-def ppm_pixels(data):
-    """The RGB bytes of a binary PPM (P6, 8 bits)."""
-    fields, at = [], 0
-    while len(fields) < 4 and at < len(data):
-        while at < len(data) and data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while at < len(data) and not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    if len(fields) < 4 or fields[0] != b"P6" or fields[3] != b"255":
-        return b""
-    return data[at + 1:]  # one white-space byte ends the header
-
-
-def canary_share(env, wid):
-    """The share of the window's pixels that are canary paper (#FDF38A, with
-    room for the paper's shading and aging)."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=30).stdout
-    pixels = ppm_pixels(data)
-    total = len(pixels) // 3
-    yellow = sum(1 for i in range(0, total * 3, 3)
-                 if pixels[i] > 180 and pixels[i + 1] > 170 and pixels[i + 2] < 170 and pixels[i] - pixels[i + 2] > 50)
-    return yellow / total if total else 0.0
 
 
 def screenshot(env, wid, artifacts):

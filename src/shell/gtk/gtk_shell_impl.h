@@ -25,6 +25,7 @@ struct GtkShell::Host {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
   GdkEvent* last_press = nullptr;  // the view's last mouse button press: what a window move starts from
+  bool pressed = false;            // that press has not been released yet
 };
 
 struct GtkShell::Impl {

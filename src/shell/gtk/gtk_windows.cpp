@@ -255,6 +255,22 @@ std::optional<std::string> GtkShell::monitor_name(std::string_view label) {
 
 // --- the shell's own page functions
 
+namespace {
+
+// The window manager takes the pointer for the move, so the button's release
+// never reaches the view: without this one, the page would think the button
+// stays down and take the next press for a move.
+void release_after_move(GtkShell::Host& host, const GdkEvent* press) {
+  GdkEvent* release = gdk_event_copy(press);
+  release->type = GDK_BUTTON_RELEASE;
+  release->button.state |= GDK_BUTTON1_MASK << (press->button.button - 1);
+  gtk_widget_event(GTK_WIDGET(host.view), release);
+  gdk_event_free(release);
+  host.pressed = false;
+}
+
+}  // namespace
+
 void GtkShell::add_shell_functions() {
   auto on_caller = [this](const std::string& caller, Responder respond, std::function<void(Host&)> action) {
     // Page calls arrive on the main thread; the caller's window may be gone since.
@@ -265,10 +281,13 @@ void GtkShell::add_shell_functions() {
                                                                Responder respond) {
     on_caller(caller, std::move(respond), [](Host& host) {
       GdkEvent* press = host.last_press;
-      if (!press || press->type != GDK_BUTTON_PRESS) return;
+      // A quick click can be over before the page asks: a move begun then would
+      // leave the window manager waiting for a release that already happened.
+      if (!press || press->type != GDK_BUTTON_PRESS || !host.pressed) return;
       gtk_window_begin_move_drag(GTK_WINDOW(host.window), static_cast<gint>(press->button.button),
                                  static_cast<gint>(press->button.x_root), static_cast<gint>(press->button.y_root),
                                  press->button.time);
+      release_after_move(host, press);
     });
   });
   channel_.add_shell_function("shell:focus", [on_caller](const std::string& caller, const Json&, Responder respond) {

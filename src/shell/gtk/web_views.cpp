@@ -84,6 +84,12 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   if (host.last_press) gdk_event_free(host.last_press);
   host.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+  host.pressed = true;
+  return FALSE;
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer data) {
+  static_cast<Host*>(data)->pressed = false;
   return FALSE;
 }
 
@@ -215,6 +221,7 @@ WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
   g_signal_connect(web_view, "create", G_CALLBACK(refuse_new_window), &host);
   g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button_press), &host);
+  g_signal_connect(web_view, "button-release-event", G_CALLBACK(on_button_release), &host);
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
   return web_view;
 }

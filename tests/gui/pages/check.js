@@ -112,10 +112,19 @@ async function finish() {
 }
 
 // A press of the first button starts the system's window move, as a note's top strip does.
+let moving = false;
 document.addEventListener("mousedown", async (event) => {
   if (event.button !== 0) return;
+  moving = true;
   await raw({ key: boot.key, cmd: "shell:start_move", args: {} });
   await raw({ key: boot.key, cmd: "drag_started" });
+});
+// The window manager keeps the real release; the page must still hear one, or
+// it would take its next press for a move of a button held down.
+document.addEventListener("mouseup", (event) => {
+  if (!moving || event.button !== 0) return;
+  moving = false;
+  raw({ key: boot.key, cmd: "move_released" });
 });
 
 run().catch((e) => {

@@ -134,6 +134,9 @@ class ShellCheck {
       // The move has begun from the page's press: now the pointer travels and lets go.
       if (stage_ == Stage::Dragging)
         g_spawn_command_line_async("xdotool mousemove 130 120 mousemove 160 140 mouseup 1", nullptr);
+    } else if (call.command == "move_released") {
+      move_released_ = true;
+      respond(Reply::result("null"));
     } else if (call.command == "report") {
       ++reports_;
       const std::string round = reports_ == 1 ? "page: " : "page after reload: ";
@@ -240,6 +243,7 @@ class ShellCheck {
     }
     if (stage_ == Stage::Closing && label == "check-worker" && e.kind == WindowEventKind::Destroyed) {
       checks_.expect(true, "closing a window reports Destroyed");
+      checks_.expect(move_released_, "the page hears the button's release once a window move has begun");
       std::printf("%d passed, %zu failed\n", checks_.passed, checks_.failed.size());
       shell_.exit(checks_.failed.empty() ? 0 : 1);
     }
@@ -249,6 +253,7 @@ class ShellCheck {
   Checks checks_;
   Stage stage_ = Stage::Page;
   bool seen_from_worker_ = false;
+  bool move_released_ = false;
   int reports_ = 0;
   PhysicalPoint drag_from_;
   int worker_loads_ = 0;

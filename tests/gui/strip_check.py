@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""A double press on a note's top strip folds the note in the real app, and a
+second one unfolds it: the first press of each pair starts the window
+manager's move, which keeps the button's release from the page, and a click
+can even end before the page asks for the move. Both must leave the next
+press to the page."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_checks import (canary_share, check, database, failures, finish, live_notes, margin, query,  # noqa: E402
+                        shown_window)
+from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+
+# A quick click (press and release at once), and a press held as a hand holds it.
+QUICK = ["click", "1", "sleep", "0.15", "click", "1"]
+HELD = ["mousedown", "1", "sleep", "0.08", "mouseup", "1", "sleep", "0.1", "mousedown", "1", "sleep", "0.08",
+        "mouseup", "1"]
+
+
+def folded(db_path, note_id):
+    rows = query(db_path, "SELECT collapsed FROM notes WHERE id = ?", (note_id,)) or [(None,)]
+    return rows[0][0]
+
+
+def main(program):
+    with XSession() as x:
+        env = x.env()
+        db_path = database(env)
+        _, pid = x.start_app(program, env)
+        try:
+            notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
+            if not (alive(pid) and notes[0] is not None):
+                check(False, "the program runs with its welcome note")
+                return finish()
+            note_id = notes[0][0]
+            wid, facts = shown_window(env, "note-" + note_id)
+            check(bool(wid), "the note's window is shown")
+            if not wid:
+                return finish()
+            m = margin(db_path)
+            # The page takes presses once it has drawn its paper.
+            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            strip = (facts["x"] + m + 12, facts["y"] + m + 10)  # the strip's left end, clear of the toolbar
+            for presses, want, what in ((QUICK, 1, "two quick clicks fold the note"),
+                                        (HELD, 0, "two held presses unfold it")):
+                subprocess.run(["xdotool", "mousemove", str(strip[0]), str(strip[1])] + presses, env=env,
+                               check=True, timeout=30)
+                try:
+                    wait_until(lambda: folded(db_path, note_id) == want, what, limit=10)
+                except AssertionError:
+                    pass
+                check(folded(db_path, note_id) == want, "%s (collapsed %s)" % (what, folded(db_path, note_id)))
+        finally:
+            if failures:
+                print(x.log())
+            end_pid(pid)
+    return finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(os.path.abspath(sys.argv[1])))
