@@ -2,11 +2,10 @@
 // Records with every field set to something distinct, and a way to see the
 // message a reader fails with.
 
-#include <functional>
 #include <string>
 
-#include "core/error.h"
 #include "model/records.h"
+#include "support/error_of.h"
 
 namespace quova::testing {
 
@@ -77,14 +76,6 @@ inline Board sample_board() {
 
 inline Link sample_link() { return Link{"link-1", "board-1", "note-a", "note-b", "red", 1700000000000}; }
 
-// The error text `f` throws, or "(no error)" when it returns.
-inline std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return error_text(e);
-  }
-  return "(no error)";
-}
+using support::error_of;
 
 }  // namespace quova::testing

@@ -7,6 +7,7 @@
 #include "notes/note_windows.h"
 #include "store/settings_store.h"
 #include "store/store.h"
+#include "support/error_of.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -188,12 +189,7 @@ TEST_F(NoteWindows, TheNotesDesktopDecidesWhetherItShowsAndTakesTheFocus) {
 TEST_F(NoteWindows, AWindowTheShellCannotMakeIsAnError) {
   Note n = loose();
   t.shell.fail_next_create("no display");
-  try {
-    open_note_window(t.app, n, "slap", true);
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_EQ(error_text(e), "no display");
-  }
+  EXPECT_EQ(support::error_of([&] { open_note_window(t.app, n, "slap", true); }), "no display");
   EXPECT_FALSE(t.shell.has_window(label(n)));
   EXPECT_EQ(t.shell.drain(), 0u);  // nothing posted for a window that is not there
 }

@@ -10,20 +10,13 @@
 #include "store/database.h"
 #include "store/store.h"
 #include "store_fixture.h"
+#include "support/error_of.h"
 
 namespace quova::testing {
 namespace {
 
 using Modify = StoreTest;
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return error_text(e);
-  }
-  return "(no error)";
-}
+using support::error_of;
 
 TEST_F(Modify, WritesTheChangeAndReturnsTheRecordAsStored) {
   save_note(core(), sample_note("n1", 100));

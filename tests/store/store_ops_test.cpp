@@ -6,26 +6,19 @@
 #include "core/error.h"
 #include "store/store.h"
 #include "store_fixture.h"
+#include "support/error_of.h"
 
 namespace quova::testing {
 namespace {
 
 using StoreOps = StoreTest;
+using support::error_of;
 
 template <class Record>
 std::vector<std::string> ids(const std::vector<Record>& records) {
   std::vector<std::string> out;
   for (const auto& r : records) out.push_back(r.id);
   return out;
-}
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return error_text(e);
-  }
-  return "(no error)";
 }
 
 TEST_F(StoreOps, NotesReadBackAsTheyWereSaved) {
