@@ -3,24 +3,13 @@
 # the tests need no display of their own. Included from the top-level
 # CMakeLists.txt, after cmake/app.cmake, when the app and the tests are built.
 
-if(NOT QUOVA_TESTS)
-  return()
-endif()
-
-enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 pkg_check_modules(QUOVA_X11_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xrandr)
 
 file(GLOB quova_x11_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
-if(TARGET quova_linux_platform)
-  add_executable(quova_x11_tests ${quova_x11_test_sources})
-  target_link_libraries(quova_x11_tests PRIVATE quova_linux_platform)
-else()
-  file(GLOB quova_x11_platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)
-  add_executable(quova_x11_tests ${quova_x11_test_sources} ${quova_x11_platform_sources})
-endif()
+add_executable(quova_x11_tests ${quova_x11_test_sources})
 target_include_directories(quova_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/x11)
-target_link_libraries(quova_x11_tests PRIVATE quova_core PkgConfig::QUOVA_X11_TEST_DEPS GTest::gtest
-                      GTest::gtest_main)
+target_link_libraries(quova_x11_tests PRIVATE quova_linux_platform quova_core PkgConfig::QUOVA_X11_TEST_DEPS
+                      GTest::gtest GTest::gtest_main)
 gtest_discover_tests(quova_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180 LABELS x11)
