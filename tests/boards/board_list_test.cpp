@@ -9,17 +9,9 @@ namespace quova {
 namespace {
 
 Board board(const std::string& id, Placement placement, std::optional<DesktopKey> desktop, std::int64_t sort) {
-  Board b;
-  b.id = id;
-  b.name = "Board " + id;
-  b.emoji = "📌";
-  b.surface = "cork";
+  Board b = support::plain_board(id, sort);
   b.placement = placement;
   b.desktop = std::move(desktop);
-  b.w = 640;
-  b.h = 440;
-  b.sort = sort;
-  b.createdAt = b.updatedAt = 1;
   return b;
 }
 

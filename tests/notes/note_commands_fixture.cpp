@@ -6,40 +6,25 @@
 #include "model/record_json.h"
 #include "notes/note_windows.h"
 #include "store/store.h"
+#include "support/sample_records.h"
 
 namespace quova::testing {
 
 Note sample_note(const std::string& id, double x, double y, std::int64_t created) {
-  Note note;
-  note.id = id;
+  Note note = support::plain_note(id, created);
   note.content = "{\"type\":\"doc\"}";
   note.plain = "text of " + id;
-  note.color = "canary";
-  note.pen = "handwriting";
-  note.ink = "graphite";
-  note.textSize = "M";
-  note.shape = "square";
-  note.paper = "plain";
   note.placement = Placement::All;
   note.x = x;
   note.y = y;
-  note.createdAt = note.updatedAt = note.touchedAt = created;
   return note;
 }
 
 Board sample_board(const std::string& id, double x, double y, std::int64_t sort) {
-  Board board;
-  board.id = id;
-  board.name = "Board " + id;
-  board.emoji = "\xF0\x9F\x93\x8C";
-  board.surface = "cork";
+  Board board = support::plain_board(id, sort, 1000 + sort);
   board.placement = Placement::All;
   board.x = x;
   board.y = y;
-  board.w = 640;
-  board.h = 440;
-  board.sort = sort;
-  board.createdAt = board.updatedAt = 1000 + sort;
   return board;
 }
 

@@ -1,6 +1,7 @@
 #include "store_fixture.h"
 
 #include "store/database.h"
+#include "support/sample_records.h"
 
 namespace quova::testing {
 
@@ -43,40 +44,20 @@ DesktopKey desktop_key(const std::string& uuid, std::uint32_t index) {
 }
 
 Note sample_note(const std::string& id, std::int64_t created_at) {
-  Note n;
-  n.id = id;
+  Note n = support::plain_note(id, created_at);
   n.desktop = desktop_key("AAAAAAAA-0000-0000-0000-000000000001");
   n.content = R"({"type":"doc","content":[]})";
   n.plain = "note " + id;
-  n.color = "canary";
-  n.pen = "handwriting";
   n.ink = "blue";
-  n.textSize = "M";
-  n.shape = "square";
-  n.paper = "plain";
   n.scale = 1.25;
   n.x = 100.5;
   n.y = 200;
-  n.createdAt = created_at;
-  n.updatedAt = created_at;
-  n.touchedAt = created_at;
   return n;
 }
 
 Board sample_board(const std::string& id, std::int64_t sort, std::int64_t created_at) {
-  Board b;
-  b.id = id;
-  b.name = "Board " + id;
-  b.emoji = "📌";
-  b.surface = "cork";
+  Board b = support::plain_board(id, sort, created_at);
   b.desktop = desktop_key("AAAAAAAA-0000-0000-0000-000000000001");
-  b.x = 120;
-  b.y = 120;
-  b.w = 640;
-  b.h = 440;
-  b.sort = sort;
-  b.createdAt = created_at;
-  b.updatedAt = created_at;
   return b;
 }
 
