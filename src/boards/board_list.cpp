@@ -55,11 +55,7 @@ std::vector<BoardListItem> list_board_items(App& app) {
 
 namespace board_commands {
 
-Json list_boards(const Call& call) {
-  Json out = Json::array();
-  for (const auto& item : list_board_items(call.app)) out.push_back(board_list_item_json(item));
-  return out;
-}
+Json list_boards(const Call& call) { return json_array(list_board_items(call.app), board_list_item_json); }
 
 }  // namespace board_commands
 

@@ -7,11 +7,7 @@ namespace quova::data_commands {
 
 namespace {
 
-Json notes_json(const std::vector<Note>& notes) {
-  Json out = Json::array();
-  for (const auto& note : notes) out.push_back(note_to_json(note));
-  return out;
-}
+Json notes_json(const std::vector<Note>& notes) { return json_array(notes, note_to_json); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

@@ -30,6 +30,14 @@ std::string to_compact(const Json& value);
 // Two-space indented text, as backup files hold it.
 std::string to_pretty(const Json& value);
 
+// A JSON array of `items`, each written by `write`.
+template <class Items, class Write>
+Json json_array(const Items& items, Write&& write) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(write(item));
+  return out;
+}
+
 Json note_to_json(const Note& note);
 Json board_to_json(const Board& board);
 Json link_to_json(const Link& link);
