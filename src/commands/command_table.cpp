@@ -5,9 +5,9 @@
 #include "boards/board_list.h"
 #include "commands/data_commands.h"
 #include "desktops/desktop_commands.h"
-#include "notes/drag.h"
+#include "windows/drag.h"
 #include "notes/note_commands.h"
-#include "notes/peek.h"
+#include "windows/peek.h"
 #include "settings/settings_commands.h"
 
 namespace quova {

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "core/error.h"
-#include "notes/layers.h"
-#include "notes/window_margins.h"
+#include "windows/layers.h"
+#include "windows/window_margins.h"
 
 namespace quova {
 

@@ -9,7 +9,7 @@
 #include "core/announce.h"
 #include "core/clock.h"
 #include "desktops/desktops.h"
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_leaving.h"
 #include "notes/note_spots.h"
 #include "notes/note_windows.h"

@@ -3,9 +3,9 @@
 
 #include "notes/note_windows.h"
 
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_window_options.h"
-#include "notes/window_margins.h"
+#include "windows/window_margins.h"
 #include "store/settings_store.h"
 #include "store/store.h"
 

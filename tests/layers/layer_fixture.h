@@ -10,8 +10,8 @@
 
 #include "core/app.h"
 #include "desktops/desktops.h"
-#include "notes/desktop_watcher.h"
-#include "notes/layers.h"
+#include "windows/desktop_watcher.h"
+#include "windows/layers.h"
 #include "platform/fake_registry.h"
 #include "platform/fake_screen.h"
 #include "platform/fake_window_system.h"

@@ -1,4 +1,4 @@
-#include "notes/drag.h"
+#include "windows/drag.h"
 
 #include <gtest/gtest.h>
 

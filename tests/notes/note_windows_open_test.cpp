@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/ids.h"
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_windows.h"
 #include "store/settings_store.h"
 #include "store/store.h"

@@ -1,4 +1,4 @@
-#include "notes/peek.h"
+#include "windows/peek.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "notes/sync_windows.h"
+#include "windows/sync_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "notes/drag_fixture.h"
-#include "notes/peek.h"
+#include "windows/peek.h"
 
 namespace quova::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/drag_fixture.h"
-#include "notes/peek.h"
+#include "windows/peek.h"
 
 namespace quova::testing {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "core/app.h"
 #include "desktops/desktops.h"
-#include "notes/desktop_watcher.h"
-#include "notes/layers.h"
+#include "windows/desktop_watcher.h"
+#include "windows/layers.h"
 #include "platform/linux/linux_platform.h"
 #include "shell/fake_shell.h"
 #include "x11_environment.h"

@@ -1,11 +1,11 @@
-#include "notes/drag.h"
+#include "windows/drag.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "core/announce.h"
 #include "core/error.h"
-#include "notes/geometry_save.h"
+#include "windows/geometry_save.h"
 #include "store/store.h"
 
 namespace quova {

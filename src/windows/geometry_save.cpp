@@ -1,4 +1,4 @@
-#include "notes/geometry_save.h"
+#include "windows/geometry_save.h"
 
 #include <optional>
 

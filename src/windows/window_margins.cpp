@@ -1,4 +1,4 @@
-#include "notes/window_margins.h"
+#include "windows/window_margins.h"
 
 namespace quova {
 

@@ -1,11 +1,11 @@
-#include "notes/desktop_watcher.h"
+#include "windows/desktop_watcher.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "core/app.h"
-#include "notes/layers.h"
+#include "windows/layers.h"
 
 namespace quova {
 

@@ -1,4 +1,4 @@
-#include "notes/sync_windows.h"
+#include "windows/sync_windows.h"
 
 #include <algorithm>
 #include <map>
@@ -6,9 +6,9 @@
 #include <set>
 
 #include "core/announce.h"
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_windows.h"
-#include "notes/peek.h"
+#include "windows/peek.h"
 #include "store/statements.h"
 #include "store/store.h"
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_windows.h"
 
 namespace quova {

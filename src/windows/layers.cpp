@@ -1,4 +1,4 @@
-#include "notes/layers.h"
+#include "windows/layers.h"
 
 #include <algorithm>
 

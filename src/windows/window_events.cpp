@@ -1,9 +1,9 @@
-#include "notes/window_events.h"
+#include "windows/window_events.h"
 
-#include "notes/geometry_save.h"
-#include "notes/layers.h"
+#include "windows/geometry_save.h"
+#include "windows/layers.h"
 #include "notes/note_windows.h"
-#include "notes/peek.h"
+#include "windows/peek.h"
 
 namespace quova {
 

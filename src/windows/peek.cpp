@@ -1,8 +1,8 @@
-#include "notes/peek.h"
+#include "windows/peek.h"
 
 #include <utility>
 
-#include "notes/layers.h"
+#include "windows/layers.h"
 #include "notes/note_windows.h"
 
 namespace quova {
