@@ -8,7 +8,7 @@
 
 #include "core/core.h"
 #include "model/records.h"
-#include "notes/note_windows.h"
+#include "windows/window_geometry.h"
 
 namespace quova {
 

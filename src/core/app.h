@@ -10,8 +10,8 @@
 
 namespace quova {
 
-class Layers;         // notes/layers.h: the process-wide window layer registry
-class WindowMargins;  // notes/window_margins.h: the margin each note window was made with
+class Layers;         // windows/layers.h: the process-wide window layer registry
+class WindowMargins;  // windows/window_margins.h: the margin each note window was made with
 
 class App {
  public:

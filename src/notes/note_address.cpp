@@ -41,10 +41,6 @@ std::string shortest_number(double value) {
 
 std::string note_label(std::string_view note_id) { return "note-" + std::string(note_id); }
 
-bool is_note_or_board_label(std::string_view label) {
-  return (label.size() >= 5 && label.starts_with("note-")) || (label.size() >= 6 && label.starts_with("board-"));
-}
-
 std::string note_page_address(std::string_view note_id, double margin, std::string_view enter) {
   return "note.html?id=" + percent_encoded(note_id) + "&m=" + shortest_number(margin) + "&enter=" +
          std::string(enter);

@@ -1,9 +1,7 @@
-// When a note has a window and how that window is made, refitted, closed and
-// handed to the layer machinery.
+// When a note has a window and how that window is made and refitted.
 
 #include "notes/note_windows.h"
 
-#include "windows/layers.h"
 #include "notes/note_window_options.h"
 #include "windows/window_margins.h"
 #include "store/settings_store.h"
@@ -47,11 +45,6 @@ void open_note_window(App& app, const Note& note, std::string_view enter, bool f
   post_window_state(app, label, desktop, layer, focus);
 }
 
-double window_margin(App& app, std::string_view label) {
-  if (auto margin = app.margins().find(label)) return *margin;
-  return note_margin(current_settings(app));
-}
-
 void fit_note_window(App& app, const Note& note) {
   const std::string label = note_label(note.id);
   if (!app.shell().has_window(label)) return;
@@ -70,25 +63,7 @@ void fit_note_window(App& app, const Note& note) {
   }
 }
 
-void close_window(App& app, std::string_view label) {
-  Shell& shell = app.shell();
-  if (shell.has_window(label)) {
-    if (auto handle = shell.native_handle(label)) forget_window(app, *handle);
-    try {
-      shell.close_window(label);
-    } catch (const std::exception&) {
-    }
-  }
-  app.margins().forget(label);
-  if (auto core = app.core_ref()) {
-    core->with_ui([&](UiState& ui) {
-      if (auto it = ui.pending_desktop.find(std::string(label)); it != ui.pending_desktop.end())
-        ui.pending_desktop.erase(it);
-    });
-  }
-}
-
-void open_all_windows(App& app) {
+void open_all_note_windows(App& app) {
   for (const Note& note : query_notes(app.core(), NoteFilter::Live)) {
     if (note.boardId || note.hidden) continue;
     try {
@@ -97,33 +72,10 @@ void open_all_windows(App& app) {
       // One window that cannot be made must not keep the others away.
     }
   }
-  // Board windows come with the boards; there are none to open yet.
 }
 
-std::vector<std::string> note_and_board_windows(App& app) {
-  std::vector<std::string> labels;
-  for (auto& label : app.shell().window_labels())
-    if (is_note_or_board_label(label)) labels.push_back(std::move(label));
-  return labels;
-}
-
-void open_window_for_label(App& app, const std::string& label) {
-  try {
-    if (label.starts_with("note-")) {
-      if (auto note = get_note_row(app.core(), label.substr(5))) open_note_window(app, *note, "", false);
-    }
-  } catch (const std::exception&) {
-    // Putting a window back is best effort: the record may be gone.
-  }
-}
-
-void post_window_state(App& app, const std::string& label, const WindowDesktop& desktop, Layer layer,
-                       bool focus) {
-  WindowStateRequest request{label, desktop, layer, focus};
-  try {
-    app.shell().post_main([&app, request] { apply_window_state(app, request); });
-  } catch (const std::exception&) {
-  }
+void reopen_note_window(App& app, const std::string& note_id) {
+  if (auto note = get_note_row(app.core(), note_id)) open_note_window(app, *note, "", false);
 }
 
 }  // namespace quova

@@ -13,7 +13,8 @@
 
 #include "commands/command.h"
 #include "core/app.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
+#include "windows/window_geometry.h"
 
 namespace quova {
 

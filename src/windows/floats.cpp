@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "windows/layers.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
 
 namespace quova {
 

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "core/clock.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
+#include "windows/window_geometry.h"
 #include "store/statements.h"
 
 namespace quova {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "windows/layers.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
 
 namespace quova {
 

@@ -1,6 +1,6 @@
 // Monitors and the cursor in logical pixels, read from the platform's screen.
 
-#include "notes/note_windows.h"
+#include "windows/window_geometry.h"
 #include "platform/screen_info.h"
 
 namespace quova {

@@ -7,7 +7,7 @@
 
 #include "core/announce.h"
 #include "windows/layers.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
 #include "windows/peek.h"
 #include "store/statements.h"
 #include "store/store.h"
@@ -117,21 +117,12 @@ Action decide(App& app, const SyncView& view, Subject& s) {
   return Action::None;
 }
 
-void sync_note_window(App& app, const SyncView& view, const std::string& label, Note note) {
-  Subject subject{label, note.placement, note.desktop};
-  if (decide(app, view, subject) != Action::Reapply) return;
-  try {
-    open_note_window(app, note, "", false);
-  } catch (...) {
-    // The next switch tries again.
-  }
-}
-
-void sync_board_window(App& app, const SyncView& view, const std::string& label, Board board) {
-  Subject subject{label, board.placement, board.desktop};
-  if (decide(app, view, subject) != Action::Reapply) return;
-  // Boards are applied again from their stored row, which already holds any key repaired above.
-  open_window_for_label(app, label);
+// Notes and boards alike are applied again from their stored row, which
+// already holds any key repaired above.
+template <class Record>
+void sync_window(App& app, const SyncView& view, const std::string& label, Record record) {
+  Subject subject{label, record.placement, record.desktop};
+  if (decide(app, view, subject) == Action::Reapply) open_window_for_label(app, label);
 }
 
 }  // namespace
@@ -144,10 +135,10 @@ void sync_windows(App& app) {
     if (label.size() < 5) continue;
     if (label.starts_with("note-")) {
       if (auto it = view.notes.find(label.substr(5)); it != view.notes.end())
-        sync_note_window(app, view, label, it->second);
+        sync_window(app, view, label, it->second);
     } else if (label.starts_with("board-")) {
       if (auto it = view.boards.find(label.substr(6)); it != view.boards.end())
-        sync_board_window(app, view, label, it->second);
+        sync_window(app, view, label, it->second);
     }
   }
   emit_data_changed(app);

@@ -2,7 +2,7 @@
 
 #include "windows/geometry_save.h"
 #include "windows/layers.h"
-#include "notes/note_windows.h"
+#include "windows/desktop_windows.h"
 #include "windows/peek.h"
 
 namespace quova {

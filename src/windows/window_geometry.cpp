@@ -1,11 +1,11 @@
-// The pure geometry of note windows: paper size, margin, and the rules that
+// The pure geometry of desktop windows: paper size, margin, and the rules that
 // keep a rectangle on a monitor. Minimum and maximum use fmin/fmax on purpose:
 // when one side is not a number they give the other, so a position that is
 // not a number still lands on a monitor instead of spreading NaN.
 
 #include <cmath>
 
-#include "notes/note_windows.h"
+#include "windows/window_geometry.h"
 
 namespace quova {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "notes/drag_fixture.h"
+#include "windows/drag_fixture.h"
 #include "windows/peek.h"
 
 namespace quova::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "notes/drag_fixture.h"
+#include "windows/drag_fixture.h"
 
 namespace quova::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "notes/drag_fixture.h"
+#include "windows/drag_fixture.h"
 
 namespace quova::testing {
 namespace {

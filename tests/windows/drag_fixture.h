@@ -18,7 +18,7 @@
 #include "core/error.h"
 #include "core/ids.h"
 #include "desktops/desktops.h"
-#include "layers/layer_fixture.h"
+#include "windows/layer_fixture.h"
 #include "windows/layers.h"
 #include "notes/note_windows.h"
 #include "windows/window_events.h"

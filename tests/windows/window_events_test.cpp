@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "notes/drag_fixture.h"
+#include "windows/drag_fixture.h"
 #include "windows/peek.h"
 
 namespace quova::testing {

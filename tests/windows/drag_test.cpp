@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "notes/drag_fixture.h"
+#include "windows/drag_fixture.h"
 
 namespace quova::testing {
 namespace {
