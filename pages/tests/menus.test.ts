@@ -255,6 +255,7 @@ describe("popping up a menu", () => {
     { separator: true },
     { text: "Later", items: Promise.resolve([{ text: "Deep", checked: true, action: () => log.push("deep") }]) },
     Promise.resolve({ text: "Off", enabled: false, action: () => log.push("off") }),
+    { text: "Shut", enabled: false, items: [{ text: "Inside", action: () => log.push("inside") }] },
     { text: "Swatch", icon: { width: 1, height: 1, rgba: "AAAAAA==" }, action: () => log.push("swatch") },
   ];
 
@@ -265,13 +266,14 @@ describe("popping up a menu", () => {
       { separator: true },
       { text: "Later", items: [{ id: "2", text: "Deep", checked: true }] },
       { id: "3", text: "Off", enabled: false },
-      { id: "4", text: "Swatch", icon: { width: 1, height: 1, rgba: "AAAAAA==" } },
+      { text: "Shut", enabled: false, items: [{ id: "4", text: "Inside" }] },
+      { id: "5", text: "Swatch", icon: { width: 1, height: 1, rgba: "AAAAAA==" } },
     ]);
   });
 
   it.each([
     ["2", ["deep"]],
-    ["4", ["swatch"]],
+    ["5", ["swatch"]],
     [null, []],
     ["99", []],
   ])("runs the action of the item chosen (%j)", async (answer, ran) => {

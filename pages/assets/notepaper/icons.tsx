@@ -1,7 +1,7 @@
 // The toolbar's line icons, 18 px, drawn in the button's colour.
 import type { JSX } from "solid-js";
 
-function Icon(props: { children: JSX.Element }) {
+export function Icon(props: { children: JSX.Element }) {
   return (
     <svg
       class="icon"

@@ -43,7 +43,11 @@ export function describeMenu(entries: MenuEntry[]): { items: MenuItem[]; actions
     list.map((entry) => {
       if (entry.separator) return { separator: true };
       const text = entry.text ?? "";
-      if (entry.items !== undefined) return { text, items: describe(entry.items as MenuEntry[]) };
+      if (entry.items !== undefined) {
+        const submenu: MenuItem = { text, items: describe(entry.items as MenuEntry[]) };
+        if (entry.enabled === false) submenu.enabled = false;
+        return submenu;
+      }
       const id = String(actions.size + 1);
       actions.set(id, entry.action ?? (() => {}));
       const item: MenuItem = { id, text };

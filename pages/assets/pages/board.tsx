@@ -1,5 +1,7 @@
 import { render } from "solid-js/web";
-import { Scaffold } from "./Scaffold";
-import "../page.css";
+import { BoardPage, readBoardId } from "./BoardPage";
+import "../board/board.css";
 
-render(() => <Scaffold name="Board" />, document.getElementById("app")!);
+const dispose = render(() => <BoardPage id={readBoardId(window.location.search)} />, document.getElementById("app")!);
+// Closing the window takes the notes down with it, which sends their last writing.
+window.addEventListener("pagehide", () => dispose(), { once: true });
