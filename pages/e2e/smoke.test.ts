@@ -32,10 +32,28 @@ function watch(page: Page): string[] {
 }
 
 describe("the page channel", () => {
-  it.each([
-    ["board.html?id=b1", "Board"],
-    ["dashboard.html", "Dashboard"],
-  ])("%s shows what get_settings answers", async (address, name) => {
+  it("board.html asks the program for its board, its notes and strings, and draws nothing of a board it does not hold", async () => {
+    const page = await browser.newPage();
+    const problems = watch(page);
+    const calls: { cmd: string; label: string }[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/__quova/invoke")) calls.push(JSON.parse(request.postData() ?? "{}"));
+    });
+    const answered = page.waitForResponse((response) => response.url().endsWith("/__quova/invoke") && response.request().postData()?.includes('"board_links"') === true);
+    await page.goto(`${host.url}/board.html?id=b1`);
+    await answered;
+    expect(calls.map((call) => [call.cmd, call.label]).sort()).toEqual([
+      ["board_links", "board-b1"],
+      ["board_notes", "board-b1"],
+      ["get_board", "board-b1"],
+      ["get_settings", "board-b1"],
+    ]);
+    expect(await page.locator(".board").count()).toBe(0);
+    expect(problems.filter((problem) => !problem.startsWith("console: board page:"))).toEqual([]);
+    await page.close();
+  });
+
+  it.each([["dashboard.html", "Dashboard"]])("%s shows what get_settings answers", async (address, name) => {
     const page = await browser.newPage();
     const problems = watch(page);
     await page.goto(`${host.url}/${address}`);
