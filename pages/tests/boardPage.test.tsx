@@ -441,6 +441,18 @@ describe("folding", () => {
     expect(root().classList.contains("unfolding")).toBe(false);
   });
 
+  it("folds at once when the user prefers reduced motion", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(prefers-reduced-motion: reduce)" }));
+    try {
+      await mount();
+      tool("Collapse into a strip with just the name").click();
+      await later(0);
+      expect(program.of("set_board_collapsed")).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("leaves the folding state when folding fails", async () => {
     await mount();
     program.on("set_board_collapsed", () => Promise.reject("board b-1 not found"));
