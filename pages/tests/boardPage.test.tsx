@@ -324,10 +324,13 @@ describe("strings", () => {
     tool("Tie notes together with string").click();
     expect(root().classList.contains("string-mode")).toBe(true);
     expect($(".hint")!.textContent).toBe("Click a note, then another, to tie them with string · Esc to stop");
-    noteEl("a")!.querySelector(".catcher")!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    noteEl("a")!.querySelector(".catcher")!.dispatchEvent(new MouseEvent("click", { bubbles: true, clientX: 150, clientY: 50 }));
     expect(noteEl("a")!.querySelector(".catcher")!.classList.contains("from")).toBe(true);
     expect($(".hint")!.textContent).toBe("Now click the note to tie it to · Esc to stop");
-    expect($(".thread.live")).not.toBeNull();
+    // The live string runs from the note's anchor to the pointer.
+    expect($(".thread.live")!.getAttribute("d")).toMatch(/^M 120 3 Q .* 150 50$/);
+    pointer(root(), "pointermove", { clientX: 300, clientY: 200 });
+    expect($(".thread.live")!.getAttribute("d")).toMatch(/ 300 200$/);
     const before = loads();
     noteEl("b")!.querySelector(".catcher")!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
     await settle();

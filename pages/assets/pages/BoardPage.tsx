@@ -343,9 +343,10 @@ export function BoardPage(props: { id: string }) {
 
   // ---- strings ----
 
-  function pickForString(note: Note): void {
+  function pickForString(note: Note, event: MouseEvent): void {
     const start = stringStart();
     if (start === null) {
+      setPointer(toBoardUnits(event.clientX, event.clientY, zoom()));
       setStringStart(note.id);
       playSound("pin");
       return;
@@ -495,7 +496,7 @@ export function BoardPage(props: { id: string }) {
                     event.stopPropagation();
                     event.preventDefault();
                   }}
-                  onClick={() => pickForString(current())}
+                  onClick={(event) => pickForString(current(), event)}
                 />
               </Show>
             </div>
