@@ -1,11 +1,19 @@
-// Parsing JSON text into a value that still shows repeated keys.
+// Parsing JSON text into a value, with a limit on nesting.
 //
-// An ordinary parse keeps only the last of a repeated key, which would let a
-// backup file or a stored desktop key with two different `x` values read as if
-// nothing were wrong. This builder appends every key it meets, so the readers
-// see each occurrence and can refuse a known key given twice.
+// Two faults of an ordinary parse are avoided here. Text nested tens of
+// thousands of levels deep would exhaust the stack: the library copies and
+// destroys values recursively, and an ordered object copies every member it
+// holds when it grows. So nesting is counted while reading and deeper text is
+// refused before any value is built, and objects are collected in plain
+// vectors and made whole once, so that no member is ever copied.
+// And an ordinary parse keeps only the last of a repeated key, which would let
+// a backup file or a stored desktop key with two different `x` values read as
+// if nothing were wrong; by default every occurrence is kept, so the readers
+// see each one and can refuse a known key given twice.
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/json_read.h"
@@ -14,8 +22,10 @@ namespace quova {
 
 namespace {
 
-class KeepingRepeatsBuilder : public nlohmann::json_sax<Json> {
+class LimitedBuilder : public nlohmann::json_sax<Json> {
  public:
+  explicit LimitedBuilder(RepeatedKeys repeats) : repeats_(repeats) {}
+
   bool null() override { return put(Json(nullptr)); }
   bool boolean(bool v) override { return put(Json(v)); }
   bool number_integer(number_integer_t v) override { return put(Json(v)); }
@@ -24,16 +34,17 @@ class KeepingRepeatsBuilder : public nlohmann::json_sax<Json> {
   bool string(string_t& v) override { return put(Json(std::move(v))); }
   bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
 
-  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_object(std::size_t) override { return open(true); }
   bool key(string_t& k) override {
-    key_ = std::move(k);
+    open_.back().key = std::move(k);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool start_array(std::size_t) override { return open(false); }
   bool end_array() override { return close(); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    if (!message_.empty()) return false;  // the depth limit already said why
     message_ = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag: callers show the text.
     if (auto end = message_.find("] ");
@@ -47,50 +58,74 @@ class KeepingRepeatsBuilder : public nlohmann::json_sax<Json> {
   const std::string& message() const { return message_; }
 
  private:
+  // An array or object still being read. Members wait in a vector of their own
+  // (which moves them when it grows) until the object is complete.
+  struct Open {
+    bool object;
+    std::string key;
+    std::vector<std::pair<std::string, Json>> members;
+    Json::array_t elements;
+  };
+
   bool put(Json v) {
-    add(std::move(v));
+    if (open_.empty()) {
+      root_ = std::move(v);
+    } else if (Open& parent = open_.back(); parent.object) {
+      parent.members.emplace_back(std::move(parent.key), std::move(v));
+    } else {
+      parent.elements.push_back(std::move(v));
+    }
     return true;
   }
 
-  Json* add(Json v) {
-    if (open_.empty()) {
-      root_ = std::move(v);
-      return &root_;
+  bool open(bool object) {
+    if (open_.size() >= kMaxJsonDepth) {
+      message_ = "JSON nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+      return false;
     }
-    Json& parent = *open_.back();
-    if (parent.is_array()) {
-      auto& elements = parent.get_ref<Json::array_t&>();
-      elements.push_back(std::move(v));
-      return &elements.back();
-    }
-    // Appended past the map's own emplace, which would fold a repeat into the first.
-    auto& members = parent.get_ref<Json::object_t&>();
-    members.Container::emplace_back(std::move(key_), std::move(v));
-    return &members.back().second;
-  }
-
-  // A container's address stays valid while it is open: its parent receives no
-  // other element until it is closed.
-  bool open(Json container) {
-    open_.push_back(add(std::move(container)));
+    open_.push_back(Open{object, {}, {}, {}});
     return true;
   }
 
   bool close() {
+    Open done = std::move(open_.back());
     open_.pop_back();
-    return true;
+    return put(done.object ? object_of(std::move(done.members)) : Json(std::move(done.elements)));
   }
 
+  Json object_of(std::vector<std::pair<std::string, Json>> members) const {
+    Json object = Json::object();
+    auto& map = object.get_ref<Json::object_t&>();
+    // Room for every member first: the map never grows, so nothing in it is copied.
+    map.reserve(members.size());
+    if (repeats_ == RepeatedKeys::keep_each) {
+      // Appended past the map's own emplace, which would fold a repeat into the first.
+      for (auto& [key, value] : members) map.Container::emplace_back(std::move(key), std::move(value));
+      return object;
+    }
+    // As an ordinary parse: a repeated key keeps its first place and its last value.
+    std::unordered_map<std::string_view, std::size_t> place;
+    for (auto& [key, value] : members) {
+      if (auto seen = place.find(key); seen != place.end()) {
+        map.Container::operator[](seen->second).second = std::move(value);
+        continue;
+      }
+      map.Container::emplace_back(std::move(key), std::move(value));
+      place.emplace(map.back().first, map.size() - 1);
+    }
+    return object;
+  }
+
+  RepeatedKeys repeats_;
   Json root_;
-  std::vector<Json*> open_;
-  std::string key_;
+  std::vector<Open> open_;
   std::string message_;
 };
 
 }  // namespace
 
-Json parse_json_text(std::string_view text) {
-  KeepingRepeatsBuilder builder;
+Json parse_json_text(std::string_view text, RepeatedKeys repeats) {
+  LimitedBuilder builder(repeats);
   bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
                             /*strict=*/true, /*ignore_comments=*/false);
   if (!ok) throw Error(builder.message().empty() ? "invalid JSON" : builder.message());

@@ -45,10 +45,22 @@ std::int64_t read_i64(const Json& value);
 // An integer from 0 to 4294967295, written without fraction or exponent.
 std::uint32_t read_u32(const Json& value);
 
-// Parses one JSON value from text. White space may surround it; anything else
-// after it fails. Unlike an ordinary parse, an object keeps every occurrence of
-// a repeated key (in order), so the record readers can refuse a known key given
-// twice. Walk such objects with items(); find() and operator[] see only the first.
-Json parse_json_text(std::string_view text);
+// How deeply arrays and objects may nest in JSON text that comes from outside
+// (pages, a later start, stored rows, backup files). Deeper text is refused
+// before any value is built: nesting without bound would exhaust the stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// What a key given twice in one object becomes.
+enum class RepeatedKeys {
+  keep_each,  // every occurrence, in order (record readers refuse a known key twice)
+  last_wins,  // one member, in the first one's place, holding the last value
+};
+
+// Parses one JSON value from text: the one way text becomes JSON in this
+// program. White space may surround the value; anything else after it fails,
+// and so does nesting deeper than kMaxJsonDepth. With keep_each an object keeps
+// every occurrence of a repeated key, so walk such objects with items(); find()
+// and operator[] see only the first.
+Json parse_json_text(std::string_view text, RepeatedKeys repeats = RepeatedKeys::keep_each);
 
 }  // namespace quova

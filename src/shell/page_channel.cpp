@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "model/json_read.h"
 #include "shell/invoke_key.h"
 
 namespace quova {
@@ -54,8 +55,13 @@ void PageChannel::add_shell_function(std::string name, ShellFunction function) {
 }
 
 void PageChannel::receive(const std::string& caller, std::string_view message, AnswerSink answer) {
-  Json call = Json::parse(message, nullptr, false);
-  if (call.is_discarded() || !call.is_object()) return answer(error_json(kInvalidMessage));
+  Json call;
+  try {
+    call = parse_json_text(message, RepeatedKeys::last_wins);
+  } catch (const std::exception&) {
+    return answer(error_json(kInvalidMessage));
+  }
+  if (!call.is_object()) return answer(error_json(kInvalidMessage));
   auto key = call.find("key");
   if (key == call.end() || !key->is_string() || !invoke_key_matches(key_, key->get_ref<const std::string&>()))
     return answer(error_json(kInvalidKey));

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "core/error.h"
+#include "model/json_read.h"
 #include "model/record_json.h"
 
 namespace quova::devhost {
@@ -58,6 +59,17 @@ bool shape_platform(const std::string& name, const Json& request, FakeShell& she
   return true;
 }
 
+// Repeating timers (the desktop watcher's) run at every step of a tick, so a
+// tick is bounded to keep the host answering.
+constexpr std::int64_t kLongestTickMs = 24 * 3600 * 1000;
+
+std::int64_t tick_length(const Json& ms) {
+  std::int64_t value = read_i64(ms);
+  if (value < 0 || value > kLongestTickMs)
+    throw Error("tick takes 0 to " + std::to_string(kLongestTickMs) + " ms, not " + std::to_string(value));
+  return value;
+}
+
 }  // namespace
 
 DevHost::DevHost(const std::filesystem::path& data_dir, std::function<void(const std::string&)> emit)
@@ -66,7 +78,7 @@ DevHost::DevHost(const std::filesystem::path& data_dir, std::function<void(const
     Json line = Json::object();
     line["event"] = a.event;
     line["target"] = a.target ? Json(*a.target) : Json(nullptr);
-    line["payload"] = Json::parse(a.payload);
+    line["payload"] = parse_json_text(a.payload, RepeatedKeys::last_wins);
     emit_(to_compact(line));
     if (listener_) listener_(a);
   });
@@ -85,9 +97,13 @@ void DevHost::start() {
 void DevHost::handle_line(const std::string& line) {
   Json request;
   try {
-    request = Json::parse(line);
+    request = parse_json_text(line, RepeatedKeys::last_wins);
   } catch (const std::exception& e) {
-    answer(nullptr, "error", to_compact(Json(std::string("unreadable line: ") + e.what())));
+    answer(nullptr, "error", to_compact(Json("unreadable line: " + error_text(e))));
+    return;
+  }
+  if (!request.is_object()) {
+    answer(nullptr, "error", to_compact(Json("unreadable line: a line is one JSON object")));
     return;
   }
   Json id = request.value("id", Json(nullptr));
@@ -120,7 +136,7 @@ void DevHost::handle_control(const Json& id, const std::string& name, const Json
   if (name == "windows") {
     answer(id, "ok", to_compact(windows_json()));
   } else if (name == "tick") {
-    shell_.advance(std::chrono::milliseconds(request.at("ms").get<std::int64_t>()));
+    shell_.advance(std::chrono::milliseconds(tick_length(request.at("ms"))));
     answer(id, "ok", "null");
   } else if (name == "announce") {
     std::optional<std::string> target;

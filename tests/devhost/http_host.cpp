@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "commands/dispatcher.h"
+#include "model/json_read.h"
 #include "shell/invoke_key.h"
 #include "shell/page_serving.h"
 
@@ -79,7 +80,12 @@ HttpResponse HttpHost::handle(const HttpRequest& request) {
 }
 
 HttpResponse HttpHost::invoke(const HttpRequest& request) {
-  Json call = Json::parse(request.body, nullptr, false);
+  Json call;
+  try {
+    call = parse_json_text(request.body, RepeatedKeys::last_wins);
+  } catch (const std::exception&) {
+    // The channel below answers such a body itself.
+  }
   std::string label = call.is_object() && call.contains("label") && call["label"].is_string()
                           ? call["label"].get<std::string>()
                           : "";

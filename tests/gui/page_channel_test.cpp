@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "shell/page_channel.h"
+#include "support/nested_json.h"
 
 namespace quova {
 namespace {
@@ -65,6 +66,12 @@ TEST_F(ChannelFixture, AnswersEveryKindOfCallWithItsReplyText) {
       {"not JSON", "get_settings", R"({"error":"invalid call message"})", false},
       {"not an object", "[1,2]", R"({"error":"invalid call message"})", false},
       {"no command", Json{{"key", kKey}}.dump(), R"({"error":"invalid call message"})", false},
+      {"arguments nested too deeply",
+       R"({"key":")" + kKey + R"(","cmd":"get_settings","args":)" + support::nested_json(support::kCrushingDepth) + "}",
+       R"({"error":"invalid call message"})", false},
+      {"nested too deeply before the key",
+       R"({"args":)" + support::nested_json(support::kCrushingDepth) + R"(,"key":")" + kKey + R"(","cmd":"x"})",
+       R"({"error":"invalid call message"})", false},
   };
   for (const auto& c : cases) {
     seen.clear();

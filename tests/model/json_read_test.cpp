@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "samples.h"
+#include "support/nested_json.h"
 
 namespace quova {
 namespace {
@@ -122,6 +123,32 @@ TEST(ReadersOfText, SeeNumbersAsWritten) {
   EXPECT_EQ(outcome(read_u32, parse_json_text("4294967296")),
             "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(outcome(read_i64, parse_json_text("-9223372036854775808")), "ok -9223372036854775808");
+}
+
+TEST(ParseJsonText, TakesNestingUpToTheLimitAndRefusesDeeperWithAClearText) {
+  using support::kCrushingDepth;
+  using support::nested_json;
+  const std::string too_deep = "JSON nested more than 256 levels deep";
+  for (bool objects : {false, true}) {
+    SCOPED_TRACE(objects ? "objects" : "arrays");
+    Json v = parse_json_text(nested_json(kMaxJsonDepth, objects));
+    std::size_t depth = 0;
+    for (const Json* at = &v; at->is_structured(); at = &at->front()) ++depth;
+    EXPECT_EQ(depth, kMaxJsonDepth);
+    EXPECT_EQ(error_of([&] { parse_json_text(nested_json(kMaxJsonDepth + 1, objects)); }), too_deep);
+    for (auto repeats : {RepeatedKeys::keep_each, RepeatedKeys::last_wins})
+      EXPECT_EQ(error_of([&] { parse_json_text(nested_json(kCrushingDepth, objects), repeats); }), too_deep);
+  }
+  // The limit counts nesting, not size: many deep siblings are fine.
+  std::string wide = "[";
+  for (int i = 0; i < 1000; ++i) wide += nested_json(200) + ",";
+  wide += "0]";
+  EXPECT_EQ(parse_json_text(wide).size(), 1001u);
+}
+
+TEST(ParseJsonText, LastWinsKeepsOneMemberInTheFirstPlaceWithTheLastValue) {
+  Json v = parse_json_text(R"({"x":1,"y":[{"k":true,"k":false}],"x":{"z":2},"w":null})", RepeatedKeys::last_wins);
+  EXPECT_EQ(to_compact(v), R"({"x":{"z":2},"y":[{"k":false}],"w":null})");
 }
 
 TEST(ParseJsonText, KeepsEveryOccurrenceOfARepeatedKey) {

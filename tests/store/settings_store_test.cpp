@@ -8,6 +8,7 @@
 #include "shell/fake_shell.h"
 #include "store/store.h"
 #include "store_fixture.h"
+#include "support/nested_json.h"
 
 namespace quova::testing {
 namespace {
@@ -93,6 +94,15 @@ TEST_F(SettingsStore, AnUnreadableDocumentGivesTheDefaultsAndStaysAsItIs) {
     EXPECT_EQ(load_settings(core()), default_settings());
     EXPECT_EQ(stored(), text);
   }
+}
+
+TEST_F(SettingsStore, ADocumentNestedTooDeeplyGivesTheDefaults) {
+  // An unknown key's value is still read whole; one this deep must not end the
+  // program at every start.
+  const std::string text = R"({"tilt":false,"deep":)" + support::nested_json(support::kCrushingDepth) + "}";
+  set_setting(core(), "settings", text);
+  EXPECT_EQ(load_settings(core()), default_settings());
+  EXPECT_EQ(stored(), text);
 }
 
 TEST_F(SettingsStore, ARecordStoredReadsBackEqual) {

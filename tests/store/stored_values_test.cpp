@@ -12,6 +12,7 @@
 #include "store/database.h"
 #include "store/store.h"
 #include "store_fixture.h"
+#include "support/nested_json.h"
 
 namespace quova::testing {
 namespace {
@@ -147,6 +148,11 @@ const ValueCase<Board> kBoardCases[] = {
     {"desktop", "'[]'", nullptr, [](const Board& b) { EXPECT_EQ(b.desktop, std::nullopt); }},
     {"name", "NULL", "Invalid column type Null at index: 1, name: name", {}},
 };
+
+TEST_F(StoredValues, ADesktopNestedTooDeeplyReadsAsNoDesktop) {
+  exec("UPDATE notes SET desktop = '" + support::nested_json(support::kCrushingDepth) + "' WHERE id = 'n1'");
+  EXPECT_EQ(load_note(*core_, "n1").desktop, std::nullopt);
+}
 
 TEST_F(StoredValues, BoardColumns) {
   for (const auto& c : kBoardCases) {
