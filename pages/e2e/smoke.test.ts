@@ -53,13 +53,16 @@ describe("the page channel", () => {
     await page.close();
   });
 
-  it.each([["dashboard.html", "Dashboard"]])("%s shows what get_settings answers", async (address, name) => {
+  it("dashboard.html lists the program's notes under its content security policy", async () => {
+    const note = await newNote(host);
     const page = await browser.newPage();
     const problems = watch(page);
-    await page.goto(`${host.url}/${address}`);
-    await page.getByRole("heading", { name }).waitFor();
-    await page.locator("pre.settings").waitFor();
-    expect(JSON.parse(await page.locator("pre.settings").innerText())).toEqual(await host.call("get_settings"));
+    await page.goto(`${host.url}/dashboard.html`);
+    await page.getByRole("heading", { name: "All notes" }).waitFor();
+    await page.locator(".note-card").first().waitFor();
+    const notes = await host.call<unknown[]>("list_notes");
+    expect(await page.locator(".note-card").count()).toBe(notes.length);
+    expect(notes.map((n) => (n as { id: string }).id)).toContain(note.id);
     expect(problems).toEqual([]);
     await page.close();
   });

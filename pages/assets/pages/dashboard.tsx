@@ -1,5 +1,5 @@
 import { render } from "solid-js/web";
-import { Scaffold } from "./Scaffold";
-import "../page.css";
+import { DashboardLayout } from "../dashboard/DashboardLayout";
+import "../dashboard/dashboard.css";
 
-render(() => <Scaffold name="Dashboard" />, document.getElementById("app")!);
+render(() => <DashboardLayout hash={window.location.hash} />, document.getElementById("app")!);

@@ -1,0 +1,73 @@
+// The whole dashboard page: sidebar, the main area's views, the note
+// overlay and the toast.
+import { Match, onCleanup, onMount, Show, Switch } from "solid-js";
+import { createDashboard, DashboardContext } from "./controller";
+import { NoteOverlay } from "./NoteOverlay";
+import { Sidebar } from "./Sidebar";
+import { AllView, BoardView, HiddenView, SearchView, TopBar, TrashView } from "./views";
+
+export function DashboardLayout(props: { hash: string }) {
+  const dash = createDashboard(props.hash);
+  onMount(dash.start);
+  onCleanup(dash.stop);
+  const kind = () => dash.view().kind;
+  const withTopBar = () => !["settings", "help", "welcome"].includes(kind());
+  return (
+    <DashboardContext.Provider value={dash}>
+      <div class="layout">
+        <Sidebar />
+        <main class="main">
+          <Show when={dash.settings()}>
+            {(settings) => (
+              <>
+                <Show when={withTopBar()}>
+                  <TopBar settings={settings()} />
+                </Show>
+                <Switch>
+                  <Match when={kind() === "all"}>
+                    <AllView />
+                  </Match>
+                  <Match when={kind() === "hidden"}>
+                    <HiddenView />
+                  </Match>
+                  <Match when={dash.viewedBoard()}>{(board) => <BoardView board={board()} />}</Match>
+                  <Match when={kind() === "search"}>
+                    <SearchView />
+                  </Match>
+                  <Match when={kind() === "trash"}>
+                    <TrashView />
+                  </Match>
+                </Switch>
+              </>
+            )}
+          </Show>
+        </main>
+        <Show when={dash.settings() && dash.openNote()}>
+          <NoteOverlay
+            note={dash.openNote()!}
+            settings={dash.settings()!}
+            onClose={() => {
+              dash.setOpenNote(null);
+              void dash.reload();
+            }}
+            onHide={() => {
+              const id = dash.openNote()!.id;
+              dash.setOpenNote(null);
+              dash.hide(id);
+            }}
+            onTrash={() => {
+              const id = dash.openNote()!.id;
+              dash.setOpenNote(null);
+              void dash.crumple(id, false);
+            }}
+          />
+        </Show>
+        <Show when={dash.toast() !== ""}>
+          <div class="toast" role="status">
+            {dash.toast()}
+          </div>
+        </Show>
+      </div>
+    </DashboardContext.Provider>
+  );
+}

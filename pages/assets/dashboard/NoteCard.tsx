@@ -1,0 +1,97 @@
+// A note drawn small and still: its paper, writing and drawing, without an
+// editor. The writing comes from `contentHtml`, which escapes everything it
+// takes from the note.
+import { createEffect, createMemo, createSignal, For, Show, type JSX } from "solid-js";
+import { FRONT_PIN, PAPERS, entryOf } from "../catalog";
+import { parseDoodle, strokeOutline } from "../doodle/doodle";
+import { contentHtml, parseContent } from "../editor/content";
+import { ageLevel, paperStyle, shapeOf, tiltOf } from "../look";
+import type { Note, Settings } from "../records";
+import { markMatches } from "./highlight";
+import "../paper.css";
+
+export interface NoteCardProps {
+  note: Note;
+  settings: Settings;
+  width?: number;
+  caption?: string;
+  leaving?: string;
+  /** Text to mark wherever it appears in the writing. */
+  highlight?: string;
+  onOpen?: () => void;
+  actions?: JSX.Element;
+}
+
+export function NoteCard(props: NoteCardProps) {
+  const width = () => props.width ?? 170;
+  const shape = createMemo(() => shapeOf(props.note.shape));
+  const scale = () => width() / shape().width;
+  const tilt = () => (props.settings.tilt ? tiltOf(props.note.id) : 0);
+  const age = () => (props.settings.aging ? ageLevel(props.note.touchedAt, Date.now()) : 0);
+  const doc = createMemo(() => parseContent(props.note.content));
+  const strokes = createMemo(() => parseDoodle(props.note.doodle));
+  const empty = () => doc() === null && strokes().length === 0;
+  const leaving = () => (props.leaving ?? "") !== "";
+  const sheetClass = () => ["sheet", `age-${age()}`, leaving() ? props.leaving : ""].filter((c) => c !== "").join(" ");
+  const pinned = () => props.note.layer === "top" && !props.note.boardId;
+
+  const [writing, setWriting] = createSignal<HTMLDivElement>();
+  const html = createMemo(() => contentHtml(doc()));
+  createEffect(() => {
+    const el = writing();
+    const markup = html();
+    const query = (props.highlight ?? "").trim();
+    if (!el) return;
+    el.innerHTML = markup;
+    if (query !== "") markMatches(el, query);
+  });
+
+  const open = () => props.onOpen?.();
+  return (
+    <div class="note-card" classList={{ leaving: leaving(), openable: !!props.onOpen }} style={{ width: `${width()}px` }}>
+      <div
+        class="card-frame"
+        style={{ height: `${shape().height * scale()}px` }}
+        tabindex={props.onOpen ? 0 : undefined}
+        role={props.onOpen ? "button" : undefined}
+        onClick={open}
+        onKeyDown={(event) => {
+          if (props.onOpen && (event.key === "Enter" || event.key === " ") && event.target === event.currentTarget) {
+            event.preventDefault();
+            open();
+          }
+        }}
+      >
+        <div
+          class="card-note"
+          style={{ width: `${shape().width}px`, height: `${shape().height}px`, transform: `scale(${scale()})` }}
+        >
+          <div class={sheetClass()} style={{ "--tilt": `${tilt()}deg` }}>
+            <div class={`paper ${entryOf(PAPERS, props.note.paper, "plain").key}`} style={paperStyle(props.note)}>
+              <div class="glue" />
+              <div class="body card-body">
+                <Show when={!empty()} fallback={<div class="empty-note">Empty note</div>}>
+                  <div class="writing" ref={setWriting} />
+                </Show>
+              </div>
+              <svg class="doodle" viewBox={`0 0 ${shape().width} ${shape().height}`} preserveAspectRatio="none">
+                <For each={strokes()}>{(stroke) => <path d={strokeOutline(stroke)} fill={stroke.c} />}</For>
+              </svg>
+            </div>
+            <Show when={pinned()}>
+              <div class="pushpin front" style={{ "--pin": FRONT_PIN }} />
+            </Show>
+          </div>
+        </div>
+        <Show when={props.actions && !leaving()}>
+          <div class="card-actions" onClick={(event) => event.stopPropagation()}>
+            {props.actions}
+          </div>
+        </Show>
+      </div>
+      <Show when={props.caption && !leaving()}>
+        <div class="card-caption">{props.caption}</div>
+      </Show>
+    </div>
+  );
+}
