@@ -1,11 +1,6 @@
-// The dashboard's own native menus: pin a note, move a board, pick an emoji.
+// The dashboard's own native menus: pin a note to a board, move a board.
 import { desktopCheckItems, SEPARATOR, type MenuEntry } from "../notepaper/menus";
 import type { BoardListItem, DesktopKey, Note } from "../records";
-
-export const BOARD_EMOJI = [
-  "📌", "🕵️", "🗒️", "✅", "🛒", "💼", "🏠", "💡", "📚", "🎯",
-  "🧠", "🗓️", "❤️", "⭐", "🎨", "✈️", "🍳", "🎵", "🌱", "💰",
-];
 
 /** Boards the note can be pinned to; the note's own board is checked. */
 export function pinMenu(note: Note, boards: readonly BoardListItem[], pin: (boardId: string) => void): MenuEntry[] {
@@ -32,10 +27,6 @@ export async function moveMenu(board: BoardListItem, moves: BoardMoves): Promise
     SEPARATOR,
     { text: "Every Desktop", checked: everywhere, enabled: !everywhere, action: moves.everywhere },
   ];
-}
-
-export function emojiMenu(choose: (emoji: string) => void): MenuEntry[] {
-  return BOARD_EMOJI.map((emoji) => ({ text: emoji, action: () => choose(emoji) }));
 }
 
 /** Shows a board that was off the desktop: on its own desktop when it has one. */

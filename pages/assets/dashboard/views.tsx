@@ -8,7 +8,7 @@ import { popupMenu } from "../notepaper/menus";
 import type { BoardListItem, Note, Settings } from "../records";
 import { BoardActions, NoteActions, TrashActions } from "./actions";
 import { BoardCard } from "./BoardCard";
-import { emojiMenu } from "./boardMenus";
+import { emojiEntries } from "../board/menus";
 import { useDashboard } from "./controller";
 import { counted } from "./logic";
 import { NoteCard } from "./NoteCard";
@@ -155,7 +155,7 @@ export function BoardView(props: { board: BoardListItem }) {
   const confirming = () => dash.confirming() === board().id;
   const chip = () => (board().status === "here" ? "On this desktop" : board().location);
   const pickEmoji = () =>
-    void popupMenu(emojiMenu((emoji) => dash.updateBoard(board().id, { emoji }))).catch((error) =>
+    void popupMenu(emojiEntries((patch) => dash.updateBoard(board().id, patch))).catch((error) =>
       console.error("menu failed:", error),
     );
   const remove = (keepNotes: boolean) => void dash.run(api.deleteBoard(board().id, keepNotes));
