@@ -45,8 +45,8 @@ export class DevHost {
     readonly url: string,
   ) {}
 
-  /** Starts the host on a fresh data folder and waits until it serves. */
-  static async start(): Promise<DevHost> {
+  /** Starts the host on a fresh data folder and waits until it serves the pages (dist/ unless given). */
+  static async start(options: { pages?: string } = {}): Promise<DevHost> {
     const binary = devHostPath();
     if (!existsSync(binary)) {
       throw new Error(
@@ -54,7 +54,7 @@ export class DevHost {
       );
     }
     const dataDir = mkdtempSync(join(tmpdir(), "quova-page-tests-"));
-    const child = spawn(binary, ["--data-dir", dataDir, "--http", "0", "--pages", resolve(PAGES, "dist")], {
+    const child = spawn(binary, ["--data-dir", dataDir, "--http", "0", "--pages", options.pages ?? resolve(PAGES, "dist")], {
       stdio: ["pipe", "pipe", "pipe"],
     });
     let host: DevHost | null = null;

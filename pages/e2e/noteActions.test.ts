@@ -18,7 +18,7 @@ describe("the strip and folding", () => {
     await expect.poll(() => classes(page)).toContain("press");
     expect(await classes(page)).not.toContain("lifted");
     // The program answers begin_drag for real windows only.
-    expect(problems.filter((p) => !p.includes("begin_drag"))).toEqual([]);
+    expect((await problems()).filter((p) => !p.includes("begin_drag"))).toEqual([]);
   });
 
   it("folds on a second press within 350 ms, saving the writing first, and unfolds the same way", async () => {
@@ -72,7 +72,7 @@ describe("the native menus", () => {
     const pixel = (x: number, y: number) => [...mint.subarray((y * 32 + x) * 4, (y * 32 + x) * 4 + 4)];
     expect(pixel(0, 0)).toEqual([0, 0, 0, 0]);
     expect(pixel(16, 16)).toEqual([0xb6, 0xf0, 0xb1, 255]);
-    expect(problems).toEqual([]);
+    expect(await problems()).toEqual([]);
   });
 });
 
@@ -100,7 +100,7 @@ describe("drawing", () => {
     await page.reload();
     await page.locator(".ProseMirror").waitFor();
     expect(await page.locator(".doodle path").count()).toBe(1);
-    expect(problems).toEqual([]);
+    expect(await problems()).toEqual([]);
   });
 });
 

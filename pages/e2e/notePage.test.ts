@@ -3,7 +3,7 @@
 // cannot read. Time in the page stands still unless a test moves it, so the
 // 350 ms save is checked without a stopwatch.
 import { describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { WebKitPage as Page } from "./webkitKit";
 import { classes, newNote, notePages, storedNote, typeAtEnd } from "./notePageKit";
 import type { Note } from "../assets/records";
 
@@ -31,9 +31,9 @@ describe("a new note", () => {
     expect(await classes(page, ".paper")).toEqual(["paper", "plain"]);
     const look = await paper.evaluate((el) => {
       const style = getComputedStyle(el.querySelector(".writing")!);
-      return { paper: el.style.getPropertyValue("--paper"), font: style.fontFamily, size: style.fontSize, colour: style.color };
+      return { paper: el.style.getPropertyValue("--paper"), font: style.fontFamily, size: Number.parseFloat(style.fontSize).toFixed(1), colour: style.color };
     });
-    expect(look).toEqual({ paper: "#FDF38A", font: "Caveat, cursive", size: "24.7px", colour: "rgb(58, 58, 58)" });
+    expect(look).toEqual({ paper: "#FDF38A", font: "Caveat, cursive", size: "24.7", colour: "rgb(58, 58, 58)" });
     expect(await page.locator(".writing p").getAttribute("data-placeholder")).toBe("Write something…  ☑ for a checklist");
     expect(await page.locator(".pushpin").count()).toBe(0);
     expect(await page.locator(".toolbar button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")))).toEqual([
@@ -48,7 +48,7 @@ describe("a new note", () => {
     // The page has the focus, so the writing has it too.
     expect(await page.evaluate(() => document.activeElement?.classList.contains("ProseMirror"))).toBe(true);
     expect((await invoked()).map((c) => c.cmd)).toEqual(["get_note", "get_settings"]);
-    expect(problems).toEqual([]);
+    expect(await problems()).toEqual([]);
   });
 });
 
@@ -76,7 +76,7 @@ describe("writing", () => {
     await page.reload();
     await page.locator(".ProseMirror").waitFor();
     expect(await text(page)).toBe("Buy milk");
-    expect(problems).toEqual([]);
+    expect(await problems()).toEqual([]);
   });
 
   it("saves at once when the window loses the focus", async () => {
@@ -121,7 +121,7 @@ describe("checklists", () => {
     await page.reload();
     await page.locator(".ProseMirror").waitFor();
     expect(await page.locator("li[data-checked]").evaluateAll((lis) => lis.map((li) => li.getAttribute("data-checked")))).toEqual(["true", "false"]);
-    expect(problems).toEqual([]);
+    expect(await problems()).toEqual([]);
   });
 
   it("makes a checklist from the toolbar", async () => {

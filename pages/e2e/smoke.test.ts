@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./browser";
 import { DevHost } from "./devHost";
-import { newNote, openNoteWindow } from "./notePageKit";
+import { newNote, openNoteWindow } from "./chromiumKit";
 import { tiltOf } from "../assets/look";
 import type { Settings } from "../assets/records";
 

@@ -1,0 +1,248 @@
+// The browser's one window as the tests use it: the calls of Playwright's
+// Page that the page tests need (evaluate, locators, mouse, keyboard, the
+// stepped clock), over WebDriver.
+import { Button, Key, Origin, type WebDriver } from "selenium-webdriver";
+
+export interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface Invoked {
+  cmd: string;
+  args?: Record<string, unknown>;
+  label: string;
+}
+
+/** How long a locator waits for its element, like Playwright's auto-wait. */
+const WAIT_MS = 10_000;
+
+const KEYS: Record<string, string> = {
+  Control: Key.CONTROL,
+  Shift: Key.SHIFT,
+  Alt: Key.ALT,
+  Meta: Key.META,
+  Enter: Key.ENTER,
+  Escape: Key.ESCAPE,
+  Tab: Key.TAB,
+  Backspace: Key.BACK_SPACE,
+  Delete: Key.DELETE,
+  Home: Key.HOME,
+  End: Key.END,
+  PageUp: Key.PAGE_UP,
+  PageDown: Key.PAGE_DOWN,
+  ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT,
+  ArrowUp: Key.ARROW_UP,
+  ArrowDown: Key.ARROW_DOWN,
+};
+
+function keyOf(name: string): string {
+  const key = KEYS[name] ?? (name.length === 1 ? name : undefined);
+  if (key === undefined) throw new Error(`no key named ${name}`);
+  return key;
+}
+
+/** Elements found in the page: `query` is a script expression giving an array. */
+export class Locator {
+  constructor(
+    private readonly page: WebKitPage,
+    private readonly query: string,
+    private readonly description: string,
+  ) {}
+
+  /** The first element only. */
+  first(): Locator {
+    return new Locator(this.page, `(${this.query}).slice(0, 1)`, `the first of ${this.description}`);
+  }
+
+  /** Runs `fn` on every element found now. */
+  evaluateAll<R, A = undefined>(fn: (elements: Element[], arg: A) => R | Promise<R>, arg?: A): Promise<R> {
+    return this.page.run<R>(`return (${fn})(${this.query}, arguments[0]);`, arg);
+  }
+
+  /** Waits for the first element, then runs `fn` on it. */
+  async evaluate<R, A = undefined>(fn: (element: HTMLElement, arg: A) => R | Promise<R>, arg?: A): Promise<R> {
+    await this.waitFor({ state: "attached" });
+    return this.page.run<R>(`return (${fn})((${this.query})[0], arguments[0]);`, arg);
+  }
+
+  count(): Promise<number> {
+    return this.evaluateAll((elements) => elements.length);
+  }
+
+  getAttribute(name: string): Promise<string | null> {
+    return this.evaluate((el, attribute) => el.getAttribute(attribute), name);
+  }
+
+  innerText(): Promise<string> {
+    return this.evaluate((el) => el.innerText);
+  }
+
+  allTextContents(): Promise<string[]> {
+    return this.evaluateAll((elements) => elements.map((el) => el.textContent ?? ""));
+  }
+
+  /** The first element's box in the window (null when it is not there). */
+  async boundingBox(): Promise<Box | null> {
+    return this.evaluateAll((elements) => {
+      if (!elements[0]) return null;
+      const r = elements[0].getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+  }
+
+  /** Waits until the first element is there ("attached") or also shows ("visible", the default). */
+  async waitFor(options: { state?: "attached" | "visible" } = {}): Promise<void> {
+    const visible = (options.state ?? "visible") === "visible";
+    const end = Date.now() + WAIT_MS;
+    for (;;) {
+      const found = await this.evaluateAll(
+        (elements, mustShow) => !!elements[0] && (!mustShow || elements[0].getClientRects().length > 0),
+        visible,
+      );
+      if (found) return;
+      if (Date.now() > end) throw new Error(`${this.description} never showed up`);
+      await new Promise((ok) => setTimeout(ok, 25));
+    }
+  }
+
+  /** A real click at the element's centre, or at `position` from its top-left corner. */
+  async click(options: { position?: { x: number; y: number } } = {}): Promise<void> {
+    await this.waitFor();
+    await this.evaluate((el) => el.scrollIntoView({ block: "nearest", inline: "nearest" }));
+    const box = (await this.boundingBox())!;
+    const at = options.position ?? { x: box.width / 2, y: box.height / 2 };
+    await this.page.mouse.click(box.x + at.x, box.y + at.y);
+  }
+}
+
+export class WebKitPage {
+  private kept: string[] = [];
+
+  constructor(readonly driver: WebDriver) {}
+
+  /** Runs a script body in the page (`arguments[0]` is `arg`); promises are awaited. */
+  async run<R>(body: string, arg?: unknown): Promise<R> {
+    return (await this.driver.executeScript(body, arg ?? null)) as R;
+  }
+
+  evaluate<R, A = undefined>(fn: (arg: A) => R | Promise<R>, arg?: A): Promise<R> {
+    return this.run<R>(`return (${fn})(arguments[0]);`, arg);
+  }
+
+  /**
+   * Opens an address. `fakeClock` stops the page's time from its first script
+   * on; `size` is the viewport the page gets, as a window of that size would
+   * give it.
+   */
+  async goto(url: string, options: { fakeClock?: boolean; size?: { width: number; height: number } } = {}): Promise<void> {
+    await this.collectProblems();
+    this.kept = [];
+    const fragment: string[] = [];
+    if (options.fakeClock) fragment.push("e2e-clock");
+    if (options.size) {
+      const width = await this.setViewportSize(options.size);
+      if (width > options.size.width) fragment.push(`e2e-width=${options.size.width}`);
+    }
+    await this.driver.get(fragment.length ? `${url}#${fragment.join("&")}` : url);
+  }
+
+  async reload(): Promise<void> {
+    await this.collectProblems();
+    await this.driver.navigate().refresh();
+  }
+
+  title(): Promise<string> {
+    return this.driver.getTitle();
+  }
+
+  /**
+   * Sizes the window so that the viewport has the height asked for and at
+   * least the width (MiniBrowser's window has a smallest width of its own);
+   * answers the viewport's width.
+   */
+  private async setViewportSize(size: { width: number; height: number }): Promise<number> {
+    const measure = () =>
+      this.run<[number, number, number, number]>("return [visualViewport.width, visualViewport.height, outerWidth, outerHeight];");
+    let [width, height, outerWidth, outerHeight] = await measure();
+    for (let attempt = 0; attempt < 3 && (height !== size.height || width < size.width); attempt++) {
+      await this.driver.manage().window().setRect({
+        width: size.width + outerWidth - width,
+        height: size.height + outerHeight - height,
+      });
+      [width, height, outerWidth, outerHeight] = await measure();
+    }
+    if (height !== size.height || width < size.width) {
+      throw new Error(`the browser's viewport is ${width} x ${height}, not ${size.width} x ${size.height}`);
+    }
+    return width;
+  }
+
+  locator(selector: string): Locator {
+    return new Locator(this, `Array.from(document.querySelectorAll(${JSON.stringify(selector)}))`, selector);
+  }
+
+  /** Elements of that role whose accessible name (label, else text) is `name`. */
+  getByRole(role: "button", options: { name: string }): Locator {
+    const query = `Array.from(document.querySelectorAll('button, [role="button"]')).filter((el) =>
+      (el.getAttribute("aria-label") ?? el.textContent.trim()) === ${JSON.stringify(options.name)})`;
+    return new Locator(this, query, `the ${role} "${options.name}"`);
+  }
+
+  /** Every call the page made since it loaded, or those of one command. */
+  async invoked(cmd?: string): Promise<Invoked[]> {
+    const all = await this.run<Invoked[]>("return window.__invoked || [];");
+    return cmd ? all.filter((call) => call.cmd === cmd) : all;
+  }
+
+  /** Uncaught errors and console errors of every page shown since the last goto. */
+  async problems(): Promise<string[]> {
+    return [...this.kept, ...(await this.run<string[]>("return window.__problems || [];"))];
+  }
+
+  private async collectProblems(): Promise<void> {
+    try {
+      this.kept.push(...(await this.run<string[]>("return window.__problems || [];")));
+    } catch {
+      // no page yet
+    }
+  }
+
+  readonly clock = {
+    /** Moves the page's stopped clock on, running the timers that fall due. */
+    runFor: (ms: number): Promise<void> =>
+      this.run("if (!window.__clock) throw new Error('the page clock is not stopped'); window.__clock.runFor(arguments[0]);", ms),
+  };
+
+  readonly mouse = {
+    move: (x: number, y: number): Promise<void> =>
+      this.driver
+        .actions()
+        .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 0 })
+        .perform(),
+    down: (): Promise<void> => this.driver.actions().press(Button.LEFT).perform(),
+    up: (): Promise<void> => this.driver.actions().release(Button.LEFT).perform(),
+    click: (x: number, y: number): Promise<void> =>
+      this.driver
+        .actions()
+        .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 0 })
+        .press(Button.LEFT)
+        .release(Button.LEFT)
+        .perform(),
+  };
+
+  readonly keyboard = {
+    /** Presses a key or a chord such as "Control+End". */
+    press: async (chord: string): Promise<void> => {
+      const keys = chord.split("+").map(keyOf);
+      let actions = this.driver.actions();
+      for (const key of keys) actions = actions.keyDown(key);
+      for (const key of [...keys].reverse()) actions = actions.keyUp(key);
+      await actions.perform();
+    },
+    type: (text: string): Promise<void> => this.driver.actions().sendKeys(text).perform(),
+  };
+}
