@@ -2,7 +2,7 @@
 // the native menus and drawing. Time in the page stands still unless a test
 // moves it, so the 350 ms double press is checked without a stopwatch.
 import { describe, expect, it } from "vitest";
-import { chooseFromMenus, classes, newNote, notePages, storedNote, typeAtEnd } from "./notePageKit";
+import { chooseFromMenus, classes, newNote, notePages, settled, storedNote, typeAtEnd } from "./notePageKit";
 import { parseDoodle } from "../assets/doodle/doodle";
 
 const kit = notePages();
@@ -81,6 +81,9 @@ describe("drawing", () => {
     const note = await newNote(kit.host);
     const { page, problems } = await openNote(note);
     await page.getByRole("button", { name: "Draw" }).click();
+    // The paper must lie still where the pen comes down: the slap is over.
+    await page.clock.runFor(650);
+    await settled(page);
     await page.mouse.move(80, 120);
     await page.mouse.down();
     for (let step = 1; step <= 10; step++) await page.mouse.move(80 + step * 12, 120 + step * 4);

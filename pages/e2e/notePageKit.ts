@@ -1,6 +1,7 @@
 // Opening a note window's page in WebKitGTK against the dev host, as the
 // program would open it: its own address, its window's size, and the shell's
 // own functions (window move, focus, native menus) played by the test.
+import { expect } from "vitest";
 import type { DevHost } from "./devHost";
 import { webkitPages, type Invoked, type WebKitPage } from "./webkitKit";
 import type { Note } from "../assets/records";
@@ -30,6 +31,13 @@ export async function typeAtEnd(page: WebKitPage, keys: string): Promise<void> {
   await page.locator(".ProseMirror").click();
   await page.keyboard.press("Control+End");
   await page.keyboard.type(keys);
+}
+
+/** Waits until no animation or transition runs in the page (they run in real time). */
+export async function settled(page: WebKitPage): Promise<void> {
+  await expect
+    .poll(() => page.evaluate(() => document.getAnimations().filter((a) => a.playState === "running").length), { timeout: 5000 })
+    .toBe(0);
 }
 
 /** Waits until the program holds a note that passes the check, and returns it. */
