@@ -4,6 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { chooseFromMenus, classes, newNote, notePages, settled, storedNote, typeAtEnd } from "./notePageKit";
 import { parseDoodle } from "../assets/doodle/doodle";
+import type { Settings } from "../assets/records";
 
 const kit = notePages();
 const openNote = kit.openNote;
@@ -79,7 +80,11 @@ describe("the native menus", () => {
 describe("drawing", () => {
   it("saves a stroke drawn with the mouse, and shows it again after a reload", async () => {
     const note = await newNote(kit.host);
-    const { page, problems } = await openNote(note);
+    const { page, label, problems } = await openNote(note);
+    // Upright paper, so the page's pixels are the paper's.
+    const settings = await kit.host.call<Settings>("get_settings");
+    await kit.host.announce("settings-changed", { ...settings, tilt: false }, label);
+    await expect.poll(() => page.locator(".sheet").evaluate((el) => el.style.getPropertyValue("--tilt"))).toBe("0deg");
     await page.getByRole("button", { name: "Draw" }).click();
     // The paper must lie still where the pen comes down: the slap is over.
     await page.clock.runFor(650);

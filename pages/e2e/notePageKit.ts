@@ -53,7 +53,8 @@ export async function storedNote(host: DevHost, id: string, check: (note: Note) 
 /**
  * One dev host and one WebKitGTK browser for a test file, and `openNote`,
  * which opens a note's window page (its clock standing still unless asked
- * otherwise) at the size of the window the program opened for it.
+ * otherwise) at the size of the window the program opened for it, and
+ * returns once the page hears the program's announcements.
  */
 export function notePages() {
   const kit = webkitPages();
@@ -70,6 +71,7 @@ export function notePages() {
         fakeClock,
       });
       await page.locator(".ProseMirror").waitFor();
+      await page.eventsOpen();
       return { page, label, problems: () => page.problems(), invoked: (cmd) => page.invoked(cmd) };
     },
   };

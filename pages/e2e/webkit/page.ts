@@ -192,6 +192,15 @@ export class WebKitPage {
     return new Locator(this, query, `the ${role} "${options.name}"`);
   }
 
+  /** Waits until the page's event stream is open, so announcements reach it. */
+  async eventsOpen(): Promise<void> {
+    const end = Date.now() + WAIT_MS;
+    while (!(await this.run<boolean>("return (window.__streams || []).some((s) => s.readyState === 1);"))) {
+      if (Date.now() > end) throw new Error("the page never opened its event stream");
+      await new Promise((ok) => setTimeout(ok, 25));
+    }
+  }
+
   /** Every call the page made since it loaded, or those of one command. */
   async invoked(cmd?: string): Promise<Invoked[]> {
     const all = await this.run<Invoked[]>("return window.__invoked || [];");

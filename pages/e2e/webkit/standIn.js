@@ -42,6 +42,20 @@
     return send(input, init);
   };
 
+  // The page's event streams, so a test can wait until announcements reach it.
+  var RealEventSource = window.EventSource;
+  var streams = (window.__streams = []);
+  function EventSourceSeen(url, init) {
+    var source = new RealEventSource(url, init);
+    streams.push(source);
+    return source;
+  }
+  EventSourceSeen.prototype = RealEventSource.prototype;
+  EventSourceSeen.CONNECTING = RealEventSource.CONNECTING;
+  EventSourceSeen.OPEN = RealEventSource.OPEN;
+  EventSourceSeen.CLOSED = RealEventSource.CLOSED;
+  window.EventSource = EventSourceSeen;
+
   if (options.indexOf("e2e-clock") >= 0) installClock();
   options.forEach(function (option) {
     var width = /^e2e-width=(\d+)$/.exec(option);
