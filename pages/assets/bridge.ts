@@ -265,8 +265,19 @@ export interface MenuItem {
   separator?: true;
 }
 
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
 export const shell = {
   startMove: () => bridge().invoke("shell:start_move", {}) as Promise<null>,
   focus: () => bridge().invoke("shell:focus", {}) as Promise<null>,
   popupMenu: (items: MenuItem[]) => bridge().invoke("shell:popup_menu", { items }) as Promise<string | null>,
+  /** The native dialog for one existing file, or one folder; null when cancelled. */
+  openDialog: (options: { title?: string; directory?: boolean; filters?: DialogFilter[] }) =>
+    bridge().invoke("shell:open_dialog", options) as Promise<string | null>,
+  /** The native save dialog offering `defaultPath`; null when cancelled. */
+  saveDialog: (options: { title?: string; defaultPath?: string; filters?: DialogFilter[] }) =>
+    bridge().invoke("shell:save_dialog", options) as Promise<string | null>,
 };

@@ -294,13 +294,13 @@ describe("menus", () => {
 
 describe("pages asked for", () => {
   it("scroll to the backup section 200 ms after the event, but not from the address", async () => {
-    const scrolled = vi.fn();
+    const scrolled = vi.fn(function (this: Element) {
+      expect(this.id).toBe("backup");
+    });
+    Element.prototype.scrollIntoView = scrolled;
     const { host } = await mount("#backup");
     expect(host.querySelector(".sidebar .selected")!.textContent).toContain("Settings");
-    const section = document.createElement("div");
-    section.id = "backup";
-    section.scrollIntoView = scrolled;
-    document.body.append(section);
+    expect(document.getElementById("backup")).not.toBeNull();
     await vi.advanceTimersByTimeAsync(500);
     expect(scrolled).not.toHaveBeenCalled();
     program.emit("dashboard-page", "backup");
@@ -308,6 +308,7 @@ describe("pages asked for", () => {
     expect(scrolled).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     expect(scrolled).toHaveBeenCalledWith({ behavior: "smooth" });
+    delete (Element.prototype as Partial<Element>).scrollIntoView;
   });
 
   it("go to the help page and ignore pages they do not know", async () => {
@@ -382,5 +383,27 @@ describe("the note overlay", () => {
     expect(program.of("show_note").map((c) => c.args)).toEqual([{ id: "a", here: false }, { id: "a", here: false }]);
     expect(host.querySelector(".overlay")).toBeNull();
     errors.mockRestore();
+  });
+});
+
+describe("help and welcome", () => {
+  it("welcomes on a first start with the current shortcuts, and Got it goes to all notes", async () => {
+    const { host } = await mount("#welcome");
+    program.emit("settings-changed", makeSettings({ shortcutNew: "Super+Shift+k", shortcutPeek: "Alt+p" }));
+    await settle();
+    expect(host.querySelector("h1")!.textContent).toBe("Welcome to Quova Notes");
+    expect(host.querySelector(".top-bar")).toBeNull();
+    expect(host.querySelector(".sidebar .selected")!.textContent).toContain("How it works");
+    const keys = [...host.querySelectorAll(".view-help kbd")].map((k) => k.textContent);
+    expect(keys).toEqual(["Win+Shift+K", "Ctrl+Alt+D", "Ctrl+Shift+L", "Ctrl+Z", "Alt+P"]);
+    ([...host.querySelectorAll("button")].find((b) => b.textContent === "Got it") as HTMLElement).click();
+    await settle();
+    expect(host.querySelector("h1")!.textContent).toBe("All notes");
+  });
+
+  it("shows How it works without the welcome", async () => {
+    const { host } = await mount("#help");
+    expect(host.querySelector("h1")!.textContent).toBe("How it works");
+    expect([...host.querySelectorAll("button")].some((b) => b.textContent === "Got it")).toBe(false);
   });
 });

@@ -2,7 +2,9 @@
 // overlay and the toast.
 import { Match, onCleanup, onMount, Show, Switch } from "solid-js";
 import { createDashboard, DashboardContext } from "./controller";
+import { HelpPage } from "./HelpPage";
 import { NoteOverlay } from "./NoteOverlay";
+import { SettingsPage } from "./SettingsPage";
 import { Sidebar } from "./Sidebar";
 import { AllView, BoardView, HiddenView, SearchView, TopBar, TrashView } from "./views";
 
@@ -36,6 +38,12 @@ export function DashboardLayout(props: { hash: string }) {
                   </Match>
                   <Match when={kind() === "trash"}>
                     <TrashView />
+                  </Match>
+                  <Match when={kind() === "settings"}>
+                    <SettingsPage say={dash.say} run={dash.run} onImported={() => void dash.reload()} />
+                  </Match>
+                  <Match when={kind() === "help" || kind() === "welcome"}>
+                    <HelpPage settings={settings()} welcome={kind() === "welcome"} onDone={() => dash.navigate({ kind: "all" })} />
                   </Match>
                 </Switch>
               </>
