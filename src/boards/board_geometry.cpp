@@ -27,20 +27,34 @@ bool spot_taken(const std::vector<Point>& taken, double x, double y) {
   });
 }
 
+bool usable(double value) { return std::isfinite(value) && value > 0; }
+
 }  // namespace
 
+double usable_zoom(double zoom) { return usable(zoom) ? zoom : 1.0; }
+
+Size usable_board_size(const Board& board) {
+  return {usable(board.w) ? board.w : kMinBoardWidth, usable(board.h) ? board.h : kMinBoardHeight};
+}
+
+// fmin and fmax on purpose: a place that is not a number gives the frame
+// instead of spreading NaN into the stored row.
 Point clamp_on_board(const Board& board, double x, double y, double w, double h) {
-  const double m = kFrame / board.zoom;
-  const double right = std::max(board.w / board.zoom - m - w, m);
-  const double bottom = std::max(board.h / board.zoom - m - h, m);
-  return {std::min(std::max(x, m), right), std::min(std::max(y, m), bottom)};
+  const double zoom = usable_zoom(board.zoom);
+  const Size inside = usable_board_size(board);
+  const double m = kFrame / zoom;
+  const double right = std::fmax(inside.w / zoom - m - w, m);
+  const double bottom = std::fmax(inside.h / zoom - m - h, m);
+  return {std::fmin(std::fmax(x, m), right), std::fmin(std::fmax(y, m), bottom)};
 }
 
 Point board_cascade_spot(const Board& board, const std::vector<Point>& taken, double w, double h) {
-  const double m = kFrame / board.zoom;
+  const double zoom = usable_zoom(board.zoom);
+  const Size inside = usable_board_size(board);
+  const double m = kFrame / zoom;
   const Point start{kCascadeLeft + m, kCascadeTop + m};
-  const double right = board.w / board.zoom - m;
-  const double bottom = board.h / board.zoom - m;
+  const double right = inside.w / zoom - m;
+  const double bottom = inside.h / zoom - m;
   Point spot = start;
   if (!taken.empty()) {
     for (int tries = 0; tries < kCascadeTries && spot_taken(taken, spot.x, spot.y); ++tries) {
@@ -67,12 +81,13 @@ Point board_cascade_spot(Core& core, const Board& board, double w, double h) {
 }
 
 Point board_point_on_screen(const Board& board, const Note& note) {
-  return {board.x + note.x * board.zoom, board.y + note.y * board.zoom};
+  const double zoom = usable_zoom(board.zoom);
+  return {board.x + note.x * zoom, board.y + note.y * zoom};
 }
 
 double limit_note_scale(double scale) {
   if (std::isnan(scale)) return 1.0;
-  return std::min(3.0, std::max(0.5, scale));
+  return std::fmin(3.0, std::fmax(0.5, scale));
 }
 
 std::optional<NoteOnBoard> board_of_note(Core& core, const Note& note) {
@@ -88,7 +103,7 @@ std::optional<NoteOnBoard> board_of_note(Core& core, const Note& note) {
 
 double effective_note_scale(Core& core, const Note& note) {
   auto on_board = board_of_note(core, note);
-  return note.scale * (on_board ? on_board->board.zoom : 1.0);
+  return note.scale * (on_board ? usable_zoom(on_board->board.zoom) : 1.0);
 }
 
 }  // namespace quova

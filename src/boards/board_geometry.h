@@ -12,6 +12,16 @@
 
 namespace quova {
 
+inline constexpr double kMinBoardWidth = 320;
+inline constexpr double kMinBoardHeight = 240;
+
+// The board's w and h; a side that is not a positive finite number counts as
+// the minimum size.
+Size usable_board_size(const Board& board);
+// A zoom that is not a positive finite number (a damaged row) counts as 1, so
+// no place or size computed from it turns into NaN or infinity.
+double usable_zoom(double zoom);
+
 // Keeps a w x h note inside the board's frame. A note larger than the board's
 // inside sits at the frame on that axis.
 Point clamp_on_board(const Board& board, double x, double y, double w, double h);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "boards/board_commands.h"
 #include "boards/board_list.h"
 #include "commands/data_commands.h"
 #include "desktops/desktop_commands.h"
@@ -38,6 +39,23 @@ std::span<const Command> command_table() {
       {"move_note_to_desktop", Runs::Async, note_commands::move_note_to_desktop},
       {"list_desktops", Runs::Sync, [](const Call& call) { return list_desktops_json(call.app); }},
       {"list_boards", Runs::Sync, board_commands::list_boards},
+      {"get_board", Runs::Sync, board_commands::get_board},
+      {"new_board", Runs::Async, board_commands::new_board},
+      {"update_board", Runs::Async, board_commands::update_board},
+      {"resize_board", Runs::Sync, board_commands::resize_board},
+      {"set_board_collapsed", Runs::Async, board_commands::set_board_collapsed},
+      {"tidy_board", Runs::Sync, board_commands::tidy_board},
+      {"move_board_here", Runs::Async, board_commands::move_board_here},
+      {"move_board_to_desktop", Runs::Async, board_commands::move_board_to_desktop},
+      {"pin_note_to_board", Runs::Async, note_commands::pin_note_to_board},
+      {"move_note_on_board", Runs::Sync, note_commands::move_note_on_board},
+      {"take_note_off_board", Runs::Async, note_commands::take_note_off_board},
+      {"tear_off_note", Runs::Async, note_commands::tear_off_note},
+      {"delete_board", Runs::Async, note_commands::delete_board},
+      {"board_links", Runs::Sync, board_commands::board_links},
+      {"add_link", Runs::Sync, board_commands::add_link},
+      {"set_link_color", Runs::Sync, board_commands::set_link_color},
+      {"delete_link", Runs::Sync, board_commands::delete_link},
       {"get_settings", Runs::Sync, settings_commands::get_settings},
       {"peek", Runs::Sync, peek_commands::peek},
       {"haptic", Runs::Sync, peek_commands::haptic},

@@ -20,6 +20,7 @@ struct UiState {
   std::set<std::string> revealed;                           // floated for a while
   std::map<std::string, std::uint64_t> move_generation;     // label -> moves seen
   std::set<std::string> dragging;                           // being dragged
+  std::map<std::string, std::uint64_t> fold_generation;     // label -> newest size animation
 };
 
 class Core {

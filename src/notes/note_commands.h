@@ -25,4 +25,10 @@ Json set_note_everywhere(const Call& call);
 Json move_note_to_desktop(const Call& call);
 Json hide_note(const Call& call);
 
+Json pin_note_to_board(const Call& call);
+Json move_note_on_board(const Call& call);
+Json take_note_off_board(const Call& call);
+Json tear_off_note(const Call& call);
+Json delete_board(const Call& call);
+
 }  // namespace quova::note_commands

@@ -92,6 +92,19 @@ void FakeShell::set_inner_size(std::string_view label, double width, double heig
   it->second.inner_size_changes++;
 }
 
+std::optional<PhysicalSize> FakeShell::inner_size(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  const FakeWindow& w = it->second;
+  return PhysicalSize{w.options.width * w.scale, w.options.height * w.scale};
+}
+
+void FakeShell::set_title(std::string_view label, const std::string& title) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.options.title = title;
+}
+
 void FakeShell::move_window(std::string_view label, double x, double y) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);

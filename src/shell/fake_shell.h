@@ -55,6 +55,8 @@ class FakeShell : public Shell {
   std::optional<double> scale_factor(std::string_view label) override;
   bool is_focused(std::string_view label) override;
   void set_inner_size(std::string_view label, double width, double height) override;
+  std::optional<PhysicalSize> inner_size(std::string_view label) override;
+  void set_title(std::string_view label, const std::string& title) override;
   void move_window(std::string_view label, double x, double y) override;
   std::optional<std::uint64_t> native_handle(std::string_view label) override;
   std::optional<std::string> monitor_name(std::string_view label) override;

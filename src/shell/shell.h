@@ -44,6 +44,11 @@ struct WindowOptions {
   bool focus_web_view = false;    // the web view takes the keyboard focus when created
 };
 
+struct PhysicalSize {
+  double w = 0, h = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
 struct PhysicalPoint {
   double x = 0, y = 0;
   bool operator==(const PhysicalPoint&) const = default;
@@ -101,6 +106,9 @@ class Shell {
   virtual std::optional<double> scale_factor(std::string_view label) = 0;
   virtual bool is_focused(std::string_view label) = 0;
   virtual void set_inner_size(std::string_view label, double width, double height) = 0;  // logical
+  // The size of the window's content in physical pixels; none when it has no window.
+  virtual std::optional<PhysicalSize> inner_size(std::string_view label) = 0;
+  virtual void set_title(std::string_view label, const std::string& title) = 0;
   virtual void move_window(std::string_view label, double x, double y) = 0;              // logical
   // The native window id (an X11 window on Linux); none before the window is realised.
   virtual std::optional<std::uint64_t> native_handle(std::string_view label) = 0;

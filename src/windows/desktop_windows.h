@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "desktops/desktops.h"
 #include "model/records.h"
+#include "windows/window_geometry.h"
 
 namespace quova {
 
@@ -31,6 +32,9 @@ void post_window_state(App& app, const std::string& label, const WindowDesktop& 
 void open_all_windows(App& app);
 // Reloads the record behind a label and re-applies its window; errors ignored.
 void open_window_for_label(App& app, const std::string& label);
+
+// Pins a note window let go over a board at `at` (board units). Errors are thrown.
+void pin_dropped_note(App& app, const std::string& note_id, const std::string& board_id, Point at);
 
 // Floats the window now and returns it to its layer 1.5 s later (longer while
 // it has the focus or is dragged); for a window not open yet, leaves the mark

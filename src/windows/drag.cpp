@@ -1,6 +1,7 @@
 #include "windows/drag.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/announce.h"
@@ -98,6 +99,24 @@ void release(App& app, const std::string& label) {
   });
 }
 
+// Pins the note to the board it was let go over. A pin that fails leaves the
+// window where it was let go and its stored place as it was.
+bool drop_on_board(DragLoop& loop) {
+  auto paper = paper_rect(loop.app, loop.label, *loop.note, loop.margin);
+  if (!paper) return false;
+  for (const auto& target : loop.targets) {
+    auto offset = board_drop_position(*paper, target.rect);
+    if (!offset) continue;
+    const double zoom = std::isfinite(target.zoom) && target.zoom > 0 ? target.zoom : 1.0;
+    try {
+      pin_dropped_note(loop.app, *loop.note_id, target.board_id, {offset->x / zoom, offset->y / zoom});
+    } catch (...) {
+    }
+    return true;
+  }
+  return false;
+}
+
 void finish(DragLoop& loop) {
   release(loop.app, loop.label);
   if (!loop.note_id) {
@@ -105,8 +124,7 @@ void finish(DragLoop& loop) {
     return;
   }
   emit_board_hover(loop.app, std::nullopt, *loop.note_id);
-  // Let go over a board or not, the note keeps the place where it was let go on
-  // the desktop until boards can hold notes; the hover events showed the board.
+  if (loop.note && drop_on_board(loop)) return;
   save_window_geometry(loop.app, loop.label, true);
 }
 
@@ -165,10 +183,11 @@ std::optional<Point> board_drop_position(const LogicalRect& note, const LogicalR
   const double cx = note.x + note.w / 2, cy = note.y + note.h / 2;
   const bool over = board.x <= cx && cx < board.x + board.w && board.y <= cy && cy < board.y + board.h;
   if (!over) return std::nullopt;
+  // fmin/fmax: a side that is not a number loses, so the note lands at the frame.
   const double rx =
-      std::clamp(note.x - board.x, kBoardFrame, std::max(board.w - kBoardFrame - note.w, kBoardFrame));
+      std::fmin(std::fmax(note.x - board.x, kBoardFrame), std::fmax(board.w - kBoardFrame - note.w, kBoardFrame));
   const double ry =
-      std::clamp(note.y - board.y, kBoardFrame, std::max(board.h - kBoardFrame - note.h, kBoardFrame));
+      std::fmin(std::fmax(note.y - board.y, kBoardFrame), std::fmax(board.h - kBoardFrame - note.h, kBoardFrame));
   return Point{rx, ry};
 }
 

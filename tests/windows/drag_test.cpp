@@ -244,5 +244,62 @@ TEST_F(Drag, TheCommandDragsTheCallingWindow) {
   EXPECT_FALSE(dragging("note-without-window"));
 }
 
+struct Drop : Drag {
+  // A zoom 2 board of 800 x 600 at (1000, 100) and a note window on the desktop.
+  Drop() {
+    board = make_board(1000, 100, 800, 600);
+    board.zoom = 2;
+    save_board(core(), board);
+    note = make_note(100, 100);
+    label = open(note);
+  }
+  void drag_to(double x, double y) {
+    start(label);
+    shell.advance(milliseconds(30));
+    shell.set_outer_position(label, {x, y});
+    shell.advance(milliseconds(12));
+    let_go();
+    shell.advance(milliseconds(12));
+  }
+  Board board;
+  Note note;
+  std::string label;
+};
+
+TEST_F(Drop, ANoteLetGoOverABoardIsPinnedThereInBoardUnits) {
+  drag_to(1100, 200);
+  const Note after = stored(note);
+  EXPECT_EQ(after.boardId, board.id);
+  EXPECT_EQ(after.scale, 0.5);  // as large on the screen as before
+  EXPECT_EQ(after.x, 50);
+  EXPECT_EQ(after.y, 50);
+  EXPECT_FALSE(shell.has_window(label));
+  EXPECT_EQ(events("note-pinned"), (std::vector<std::string>{"{\"boardId\":\"" + board.id + "\",\"noteId\":\"" +
+                                                              note.id + "\"}"}));
+}
+
+TEST_F(Drop, ADropThatCannotPinLeavesTheWindowAndTheStoredPlace) {
+  start(label);
+  shell.advance(milliseconds(30));
+  shell.set_outer_position(label, {1100, 200});
+  shell.advance(milliseconds(12));
+  core().with_db([&](Connection& conn) { conn.execute_batch("DELETE FROM boards"); });
+  let_go();
+  shell.advance(milliseconds(12));
+  const Note after = stored(note);
+  EXPECT_FALSE(after.boardId);
+  EXPECT_EQ(after.x, 100);
+  EXPECT_EQ(after.y, 100);
+  EXPECT_EQ(shell.window(label)->outer, (PhysicalPoint{1100, 200}));
+}
+
+TEST_F(Drop, ANoteLetGoBesideTheBoardStaysOnTheDesktop) {
+  drag_to(500, 200);
+  const Note after = stored(note);
+  EXPECT_FALSE(after.boardId);
+  EXPECT_EQ(after.x, 500);
+  EXPECT_TRUE(shell.has_window(label));
+}
+
 }  // namespace
 }  // namespace quova::testing

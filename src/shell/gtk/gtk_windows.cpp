@@ -235,6 +235,23 @@ void GtkShell::set_inner_size(std::string_view label, double width, double heigh
   on_host(label, [width, height](Host& host) { apply_size(host, width, height); });
 }
 
+std::optional<PhysicalSize> GtkShell::inner_size(std::string_view label) {
+  std::optional<PhysicalSize> size;
+  run_on_main([&] {
+    Host* host = host_of(label);
+    if (!host) return;
+    const double scale = gtk_widget_get_scale_factor(host->window);
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(host->window), &w, &h);
+    size = PhysicalSize{w * scale, h * scale};
+  });
+  return size;
+}
+
+void GtkShell::set_title(std::string_view label, const std::string& title) {
+  on_host(label, [title](Host& host) { gtk_window_set_title(GTK_WINDOW(host.window), title.c_str()); });
+}
+
 void GtkShell::move_window(std::string_view label, double x, double y) {
   on_host(label, [x, y](Host& host) {
     gtk_window_move(GTK_WINDOW(host.window), static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));

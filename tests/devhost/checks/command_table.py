@@ -14,6 +14,10 @@ ROWS = [
     ("search_notes", {"query": "no note says this"}, {"ok": []}),
     ("board_notes", {"id": "no-such-board"}, {"ok": []}),
     ("get_note", {"id": "missing"}, {"error": "note missing not found"}),
+    ("get_board", {"id": "missing"}, {"error": "board missing not found"}),
+    ("board_links", {"id": "no-such-board"}, {"ok": []}),
+    ("add_link", {"boardId": "b", "a": "n", "b": "n"}, {"error": "pick two different notes"}),
+    ("move_note_on_board", {"id": "missing", "x": 1, "y": 1}, {"error": "note missing not found"}),
     ("get_note", {"id": 42},
      {"error": "invalid args `id` for command `get_note`: invalid type: integer `42`, expected a string"}),
     ("get_note", {},
@@ -45,6 +49,12 @@ check.equal("desktop keys", [(d["key"]["display"], d["key"]["index"], d["key"]["
 host.control("desktops", names=[], current=0)
 check.equal("no desktop list", [(d["key"]["uuid"], d["label"]) for d in host.call("list_desktops")["ok"]],
             [("__primary__", "Desktop 1")])
+
+# A new board opens its window and is listed.
+board = host.call("new_board", {"name": " Desk "})["ok"]
+check.equal("new board", (board["name"], board["emoji"], board["surface"]), ("Desk", "\U0001F4CC", "cork"))
+check.equal("board window", "board-" + board["id"] in [w["label"] for w in host.control("windows")["ok"]], True)
+check.equal("board listed", [(b["id"], b["noteCount"]) for b in host.call("list_boards")["ok"]], [(board["id"], 0)])
 
 check.equal("exit code", host.close(), 0)
 check.finish()

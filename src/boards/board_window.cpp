@@ -1,0 +1,117 @@
+#include "boards/board_window.h"
+
+#include <cmath>
+
+#include "desktops/desktops.h"
+#include "store/store.h"
+#include "windows/desktop_windows.h"
+
+namespace quova {
+
+namespace {
+
+constexpr Rgba kWoodFrame{0x8A, 0x5A, 0x2B, 255};
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Every byte but the unreserved ones as %XX, so a restored id cannot add query
+// keys or cut the address short.
+std::string percent_encoded(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+void create_board_window(App& app, const Board& board) {
+  const Size size = board_window_size(board);
+  const Point spot = keep_on_screen(app, {board.x, board.y}, size);
+  try {
+    app.shell().create_window(board_window_options(board, spot));
+  } catch (const std::exception&) {
+    // Another thread opened the same board meanwhile: that window serves.
+    if (!app.shell().has_window(board_label(board.id))) throw;
+  }
+}
+
+}  // namespace
+
+std::string board_label(std::string_view board_id) { return "board-" + std::string(board_id); }
+
+std::string board_page_address(std::string_view board_id) { return "board.html?id=" + percent_encoded(board_id); }
+
+std::string board_title(const Board& board) { return board.emoji + " " + board.name; }
+
+double collapsed_board_width(std::string_view name) {
+  return std::fmin(440.0, std::fmax(200.0, 8.0 * static_cast<double>(code_points(name)) + 136.0));
+}
+
+Size board_window_size(const Board& board) {
+  if (board.collapsed) return {collapsed_board_width(board.name), kFoldedBoardHeight};
+  return usable_board_size(board);
+}
+
+WindowOptions board_window_options(const Board& board, Point position) {
+  const Size size = board_window_size(board);
+  WindowOptions o;
+  o.label = board_label(board.id);
+  o.page = board_page_address(board.id);
+  o.title = board_title(board);
+  o.x = position.x;
+  o.y = position.y;
+  o.width = size.w;
+  o.height = size.h;
+  o.decorations = false;
+  o.resizable = false;
+  o.visible = false;
+  o.focused = false;
+  o.skip_taskbar = true;
+  o.transparent = false;
+  o.background = kWoodFrame;
+  o.shadow = true;
+  o.accept_first_mouse = true;
+  o.focus_web_view = false;
+  return o;
+}
+
+void open_board_window(App& app, const Board& board, bool focus) {
+  const std::string label = board_label(board.id);
+  const WindowDesktop desktop =
+      resolve_desktop(board.placement, board.desktop, read_desktop_list(app.platform().registry));
+  if (std::holds_alternative<Nowhere>(desktop)) {
+    close_window(app, label);
+    return;
+  }
+  if (!app.shell().has_window(label)) create_board_window(app, board);
+  post_window_state(app, label, desktop, board.layer, focus);
+}
+
+void open_all_board_windows(App& app) {
+  for (const Board& board : query_boards(app.core())) {
+    try {
+      open_board_window(app, board, false);
+    } catch (const std::exception&) {
+      // One window that cannot be made must not keep the others away.
+    }
+  }
+}
+
+void reopen_board_window(App& app, const std::string& board_id) {
+  if (auto board = get_board_row(app.core(), board_id)) open_board_window(app, *board, false);
+}
+
+}  // namespace quova
