@@ -163,6 +163,18 @@ describe("reloads", () => {
     expect(reloads()).toBe(2);
   });
 
+  it("keeps the element of a card across a reload and redraws only what changed", async () => {
+    const { host } = await mount("", { notes: [listed("a"), listed("b")] });
+    const [first, second] = host.querySelectorAll(".note-card");
+    lists.notes = [listed("a"), listed("b", { color: "sky" })];
+    window.dispatchEvent(new Event("focus"));
+    await settle();
+    const after = host.querySelectorAll(".note-card");
+    expect(after[0]).toBe(first);
+    expect(after[1]).toBe(second);
+    expect((after[1].querySelector(".paper") as HTMLElement).style.getPropertyValue("--paper")).toBe("#9FD6F9");
+  });
+
   it("waits for a crumple to end before a scheduled reload, and drops the card after it", async () => {
     program.on("trash_note", () => null);
     const { host, reloads } = await mount("", { notes: [listed("a")] });

@@ -1,7 +1,8 @@
 // The dashboard's state and everything it does: the lists it reloads, the
 // view, the search, the toast, the confirmations and the cards that are
 // crumpling. The page owns no data; every change is a command.
-import { createContext, createMemo, createSignal, useContext } from "solid-js";
+import { batch, createContext, createMemo, createSignal, useContext } from "solid-js";
+import { createStore, reconcile } from "solid-js/store";
 import { api, events, Subscriptions } from "../api";
 import type { BoardListItem, BoardPatch, Note, NoteListItem, Settings } from "../records";
 import { playSound, setSoundsOn } from "../sounds";
@@ -18,12 +19,21 @@ export type Run = <T>(call: Promise<T>) => Promise<T | undefined>;
 
 export function createDashboard(hash: string) {
   const [view, setView] = createSignal<View>(initialView(hash));
-  const [notes, setNotes] = createSignal<NoteListItem[]>([]);
-  const [boards, setBoards] = createSignal<BoardListItem[]>([]);
-  const [trash, setTrash] = createSignal<Note[]>([]);
+  // Reloads reconcile by id, so a card that did not change keeps its element
+  // (its hover, its focus) across the many reloads of a session.
+  const [lists, setLists] = createStore<{ notes: NoteListItem[]; boards: BoardListItem[]; trash: Note[]; results: Note[] }>({
+    notes: [],
+    boards: [],
+    trash: [],
+    results: [],
+  });
+  const notes = () => lists.notes;
+  const boards = () => lists.boards;
+  const trash = () => lists.trash;
+  const results = () => lists.results;
+  const setResults = (list: Note[]) => setLists("results", reconcile(list, { key: "id" }));
   const [settings, setSettings] = createSignal<Settings | null>(null);
   const [query, setQuery] = createSignal("");
-  const [results, setResults] = createSignal<Note[]>([]);
   const [openNote, setOpenNote] = createSignal<NoteListItem | null>(null);
   const [toast, setToast] = createSignal("");
   const [confirming, setConfirming] = createSignal<string | null>(null);
@@ -75,9 +85,11 @@ export function createDashboard(hash: string) {
   async function reload(): Promise<void> {
     try {
       const [n, b, t] = await Promise.all([api.listNotes(), api.listBoards(), api.listTrash()]);
-      setNotes(n);
-      setBoards(b);
-      setTrash(t);
+      batch(() => {
+        setLists("notes", reconcile(n, { key: "id" }));
+        setLists("boards", reconcile(b, { key: "id" }));
+        setLists("trash", reconcile(t, { key: "id" }));
+      });
     } catch {
       return; // a failed reload shows nothing; the next one tries again
     }

@@ -150,8 +150,8 @@ export function BoardView(props: { board: BoardListItem }) {
     const text = nameField.value.trim();
     if (text !== "" && text !== board().name) dash.updateBoard(board().id, { name: text });
   };
-  // Every new record of the board, a reload's included, shows its name again.
-  createEffect(on(board, (record) => (nameField.value = record.name)));
+  // A changed record of the board shows its name again.
+  createEffect(on([() => board().id, () => board().name, () => board().updatedAt], ([, name]) => (nameField.value = name)));
   const confirming = () => dash.confirming() === board().id;
   const chip = () => (board().status === "here" ? "On this desktop" : board().location);
   const pickEmoji = () =>

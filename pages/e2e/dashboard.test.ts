@@ -1,0 +1,173 @@
+// The dashboard's page in WebKitGTK against the program's dev host: the
+// library grouped by where notes show, search, the trash, the note overlay
+// and the welcome page.
+import { describe, expect, it } from "vitest";
+import type { DevHost } from "./devHost";
+import { storedNote } from "./notePageKit";
+import { webkitPages, type WebKitPage } from "./webkitKit";
+import type { DesktopItem, Note } from "../assets/records";
+
+const kit = webkitPages();
+const SIZE = { width: 1100, height: 760 };
+
+const doc = (text: string) =>
+  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+
+async function writtenNote(host: DevHost, text: string): Promise<Note> {
+  const note = await host.call<Note>("new_note", { boardId: null, at: null, loose: true });
+  return host.call<Note>("update_note", { id: note.id, patch: { content: doc(text), plain: text } });
+}
+
+async function openDashboard(fragment = ""): Promise<WebKitPage> {
+  const page = await kit.open(`dashboard.html${fragment}`, { size: SIZE });
+  await page.locator(".view h1").waitFor();
+  await page.eventsOpen();
+  return page;
+}
+
+const headings = (page: WebKitPage) => page.locator(".view h2.group").allTextContents();
+const cardTexts = (page: WebKitPage) => page.locator(".note-card .writing").allTextContents();
+
+/** Marks the card that shows the text, for the selectors that follow. */
+async function markCard(page: WebKitPage, cardText: string): Promise<string> {
+  await page.locator(".note-card").evaluateAll((cards, text) => {
+    for (const card of cards) card.removeAttribute("data-picked");
+    cards.find((card) => card.querySelector(".writing")?.textContent?.includes(text))?.setAttribute("data-picked", "");
+  }, cardText);
+  return ".note-card[data-picked]";
+}
+
+/** Hovers the card until its actions can be clicked, then clicks the one with that title or text. */
+async function cardAction(page: WebKitPage, cardText: string, action: string): Promise<void> {
+  const card = await markCard(page, cardText);
+  const box = (await page.locator(card).boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + 20);
+  await page.locator(`${card} button`).evaluateAll((buttons, wanted) => {
+    buttons.find((b) => b.getAttribute("title") === wanted || b.textContent === wanted)?.setAttribute("data-action", "");
+  }, action);
+  await page.locator(`${card} button[data-action]`).click();
+}
+
+describe("the library", () => {
+  it("groups notes by where they show and counts them in the sidebar", async () => {
+    const host = kit.host;
+    await host.control("desktops", { names: ["Home", "Work"], current: 0 });
+    await writtenNote(host, "on this desktop");
+    const away = await writtenNote(host, "over at work");
+    const hidden = await writtenNote(host, "tucked away");
+    const work = (await host.call<DesktopItem[]>("list_desktops")).find((d) => d.label === "Work")!;
+    await host.call("move_note_to_desktop", { id: away.id, desktop: work.key });
+    await host.call("hide_note", { id: hidden.id });
+
+    const page = await openDashboard();
+    await expect.poll(() => cardTexts(page)).toContain("tucked away");
+    expect(await headings(page)).toEqual(["On this desktop", "Work", "Off the desktop"]);
+    const listed = await host.call<Note[]>("list_notes");
+    expect(await page.locator(".view-all .note-card").count()).toBe(listed.length);
+    const rows = await page.locator(".side-row").evaluateAll((all) =>
+      all.map((row) => [row.querySelector(".side-name")!.textContent, row.querySelector(".side-count")?.textContent ?? null]),
+    );
+    expect(rows.slice(0, 2)).toEqual([
+      ["All notes", String(listed.length)],
+      ["Off the desktop", "1"],
+    ]);
+    expect(await page.locator(".top-bar .tip").innerText()).toContain("Ctrl+Alt+N makes a note anywhere · Ctrl+Alt+D opens this window");
+
+    // A change elsewhere reaches the page through the program's announcement.
+    await host.call("show_note", { id: hidden.id, here: true });
+    await expect.poll(() => headings(page)).toEqual(["On this desktop", "Work"]);
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
+describe("search", () => {
+  it("finds notes as the user types and marks what it found", async () => {
+    await writtenNote(kit.host, "Oat milk and honey");
+    await writtenNote(kit.host, "Call the plumber");
+    const page = await openDashboard();
+    await page.locator("input.search").click();
+    await page.keyboard.type("MILK");
+    await page.locator(".view-search").waitFor();
+    await expect.poll(() => page.locator(".view-search .subtitle").innerText()).toBe("1 note matching “MILK”");
+    expect(await page.locator(".view-search mark").allTextContents()).toEqual(["milk"]);
+    const milk = (await kit.host.call<(Note & { location: string })[]>("list_notes")).find((n) => n.plain === "Oat milk and honey")!;
+    expect(await page.locator(".view-search .card-caption").allTextContents()).toEqual([milk.location]);
+    expect((await page.invoked("search_notes")).at(-1)!.args).toEqual({ query: "MILK" });
+
+    for (let i = 0; i < 4; i++) await page.keyboard.press("Backspace");
+    await page.locator(".view-all").waitFor();
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
+describe("the trash", () => {
+  it("takes a crumpled note, puts it back, deletes one for good and empties the rest", async () => {
+    const host = kit.host;
+    const keep = await writtenNote(host, "keep me please");
+    const purge = await writtenNote(host, "purge me");
+    const empty = await writtenNote(host, "empty me");
+    const page = await openDashboard();
+    await expect.poll(() => cardTexts(page)).toContain("keep me please");
+
+    await cardAction(page, "keep me please", "Move to Trash");
+    await expect.poll(() => host.call<Note>("get_note", { id: keep.id }).then((n) => n.deletedAt !== null)).toBe(true);
+    await expect.poll(() => cardTexts(page)).not.toContain("keep me please");
+    await host.call("trash_note", { id: purge.id });
+    await host.call("trash_note", { id: empty.id });
+
+    await page.locator(".side-row").evaluateAll((rows) =>
+      rows.find((row) => row.querySelector(".side-name")?.textContent === "Trash")?.setAttribute("data-picked", ""),
+    );
+    await page.locator(".side-row[data-picked]").click();
+    await page.locator(".view-trash").waitFor();
+    await expect.poll(() => cardTexts(page)).toEqual(expect.arrayContaining(["keep me please", "purge me", "empty me"]));
+
+    await cardAction(page, "keep me please", "Put back");
+    await storedNote(host, keep.id, (n) => n.deletedAt === null);
+    await expect.poll(() => cardTexts(page)).not.toContain("keep me please");
+
+    await cardAction(page, "purge me", "Delete");
+    await expect.poll(() => cardTexts(page)).not.toContain("purge me");
+    expect((await host.call<Note[]>("list_trash")).map((n) => n.id)).not.toContain(purge.id);
+
+    const left = (await host.call<Note[]>("list_trash")).length;
+    await page.getByRole("button", { name: "Empty Trash" }).click();
+    expect(await page.locator(".view-trash .confirm-text").innerText()).toBe(`Delete ${left} note${left === 1 ? "" : "s"} for good?`);
+    await page.getByRole("button", { name: "Delete for good" }).click();
+    await page.locator(".toast").waitFor();
+    expect(await page.locator(".toast").innerText()).toBe(`Deleted ${left} note${left === 1 ? "" : "s"} for good.`);
+    await expect.poll(() => host.call<Note[]>("list_trash")).toEqual([]);
+    await page.locator(".view-trash .empty").waitFor();
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
+describe("the note overlay", () => {
+  it("edits a note in place and saves it when closed with Escape", async () => {
+    const note = await writtenNote(kit.host, "Shopping");
+    const page = await openDashboard();
+    await expect.poll(() => cardTexts(page)).toContain("Shopping");
+    const card = await markCard(page, "Shopping");
+    await page.locator(`${card} .card-frame`).click({ position: { x: 60, y: 12 } });
+    await page.locator(".overlay .ProseMirror").waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.classList.contains("ProseMirror"))).toBe(true);
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" list");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator(".overlay").count()).toBe(0);
+    expect((await storedNote(kit.host, note.id, (n) => n.plain === "Shopping list")).plain).toBe("Shopping list");
+    await expect.poll(() => cardTexts(page)).toContain("Shopping list");
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
+describe("welcome", () => {
+  it("welcomes with the help page, and Got it goes to the library", async () => {
+    const page = await openDashboard("#welcome");
+    expect(await page.title()).toBe("Quova Notes");
+    expect(await page.locator(".view h1").evaluate((h) => h.textContent)).toBe("Welcome to Quova Notes");
+    await page.getByRole("button", { name: "Got it" }).click();
+    await page.locator(".view-all").waitFor();
+    expect(await page.problems()).toEqual([]);
+  });
+});
