@@ -171,3 +171,37 @@ describe("welcome", () => {
     expect(await page.problems()).toEqual([]);
   });
 });
+
+describe("boards", () => {
+  it("makes a board, renames it, pins a note to it and deletes it after asking", async () => {
+    const host = kit.host;
+    const note = await writtenNote(host, "pin me up");
+    const page = await openDashboard();
+    await page.getByRole("button", { name: "＋ New board" }).click();
+    await page.locator(".view-board").waitFor();
+    expect(await page.locator(".toast").innerText()).toBe("New board on this desktop. Drag notes onto it to pin them.");
+    expect(await page.invoked("new_board")).toHaveLength(1);
+    const boardId = (await host.call<{ id: string }[]>("list_boards")).at(-1)!.id;
+    expect(await page.locator(".view-board .empty").innerText()).toContain("No notes on this board yet.");
+
+    await page.locator("input.board-name").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("Trip plans");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => host.call<{ id: string; name: string }[]>("list_boards").then((all) => all.find((b) => b.id === boardId)?.name)).toBe(
+      "Trip plans",
+    );
+    await expect.poll(() => page.locator(".side-row.selected .side-name").innerText()).toBe("Trip plans");
+
+    await host.call("pin_note_to_board", { id: note.id, boardId });
+    await expect.poll(() => cardTexts(page)).toEqual(["pin me up"]);
+    expect(await page.locator(".side-row.selected .side-count").innerText()).toBe("1");
+
+    await page.getByRole("button", { name: "Delete board…" }).click();
+    expect(await page.locator(".view-board .confirm-text").innerText()).toBe("Delete “Trip plans”?");
+    await page.getByRole("button", { name: "Keep notes on desktop" }).click();
+    await page.locator(".view-all").waitFor();
+    expect((await host.call<Note>("get_note", { id: note.id })).boardId).toBeNull();
+    expect(await page.problems()).toEqual([]);
+  });
+});
