@@ -13,8 +13,6 @@ namespace quova {
 
 namespace {
 
-bool contains(const WorkArea& a, Point p) { return a.x <= p.x && p.x < a.x + a.w && a.y <= p.y && p.y < a.y + a.h; }
-
 Point centre_of(Point at, Size size) { return {at.x + size.w / 2, at.y + size.h / 2}; }
 
 void move_window_now(App& app, const std::string& label, Point to) {
@@ -33,7 +31,7 @@ void move_window_now(App& app, const std::string& label, Point to) {
 }  // namespace
 
 Point board_spot_in_area(Point at, Size size, const WorkArea& area) {
-  if (contains(area, centre_of(at, size))) return at;
+  if (area_contains(area, centre_of(at, size))) return at;
   return {area.x + std::fmax(area.w - size.w, 0.0) / 2, area.y + std::fmax(area.h - size.h, 0.0) / 3};
 }
 

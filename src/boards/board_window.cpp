@@ -5,6 +5,7 @@
 #include "desktops/desktops.h"
 #include "store/store.h"
 #include "windows/desktop_windows.h"
+#include "windows/page_address.h"
 
 namespace quova {
 
@@ -17,24 +18,6 @@ std::size_t code_points(std::string_view text) {
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
-}
-
-// Every byte but the unreserved ones as %XX, so a restored id cannot add query
-// keys or cut the address short.
-std::string percent_encoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
 }
 
 void create_board_window(App& app, const Board& board) {

@@ -17,15 +17,17 @@ Size base_size(const std::string& shape) {
   return {240, 240};
 }
 
-bool contains(const WorkArea& a, Point p) { return a.x <= p.x && p.x < a.x + a.w && a.y <= p.y && p.y < a.y + a.h; }
-
 const WorkArea* area_holding(const std::vector<WorkArea>& areas, Point p) {
   for (const auto& a : areas)
-    if (contains(a, p)) return &a;
+    if (area_contains(a, p)) return &a;
   return nullptr;
 }
 
 }  // namespace
+
+bool area_contains(const WorkArea& a, Point p) {
+  return a.x <= p.x && p.x < a.x + a.w && a.y <= p.y && p.y < a.y + a.h;
+}
 
 Size note_window_size(const Note& note) {
   Size base = base_size(note.shape);

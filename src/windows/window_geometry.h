@@ -33,6 +33,9 @@ Size note_window_size(const Note& note);
 // The transparent margin round the paper: 22 with effects on, else 0.
 double note_margin(const Settings& settings);
 
+// Whether the point lies in the area (its right and bottom edges outside).
+bool area_contains(const WorkArea& area, Point p);
+
 std::vector<WorkArea> monitor_work_areas(App& app);
 std::optional<WorkArea> monitor_at(App& app, Point p);
 Point cursor_position(App& app);

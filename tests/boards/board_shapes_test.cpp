@@ -51,6 +51,11 @@ TEST(BoardWindowSize, TheStripIsAsWideAsItsNameInCodePoints) {
   }
 }
 
+TEST(BoardPageAddress, AnIdCannotAddQueryKeys) {
+  EXPECT_EQ(board_page_address("b-1_x.y~z"), "board.html?id=b-1_x.y~z");
+  EXPECT_EQ(board_page_address("a&b=c#d"), "board.html?id=a%26b%3Dc%23d");
+}
+
 TEST(BoardRows, ADamagedRowNeverGivesNaNOrInfinity) {
   const double bad[] = {0, -2, kNaN, kInf};
   for (double value : bad) {

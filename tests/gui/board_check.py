@@ -64,7 +64,7 @@ def drag_note_onto_board(env, db_path, note_id):
     for i in range(1, 11):
         steps += ["mousemove", str(grab[0] + (drop[0] - grab[0]) * i // 10),
                   str(grab[1] + (drop[1] - grab[1]) * i // 10), "sleep", "0.05"]
-    steps += ["sleep", "0.3", "mouseup", "1"]
+    steps += ["sleep", "1.0", "mouseup", "1"]  # the pointer rests, as a hand does before letting go
     subprocess.run(["xdotool"] + steps, env=env, check=True, timeout=30)
     try:
         wait_until(lambda: (note_row(db_path, note_id) or [None])[0] == BOARD["id"], "the note to be pinned",
