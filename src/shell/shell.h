@@ -124,7 +124,8 @@ class Shell {
   // --- threads and time
   virtual void post_main(std::function<void()> task) = 0;
   virtual void run_async(std::function<void()> task) = 0;  // on the worker pool
-  // Runs `task` on the worker pool once `delay` has passed.
+  // Runs `task` once `delay` has passed, on a thread of the timers' own: no
+  // command on the worker pool, nor another timer's task, can hold it up.
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
   // --- the rest of the desktop

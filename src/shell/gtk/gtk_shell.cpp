@@ -37,8 +37,7 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
     : main_thread_(std::this_thread::get_id()),
       options_(options),
       channel_(new_invoke_key()),
-      pool_(worker_count()),
-      timers_(pool_) {
+      runner_(worker_count()) {
   const auto data_dir = app_data_dir();
   prepare_environment(data_dir);
   // Other threads ask X about windows and the pointer through their own connections.
@@ -138,10 +137,10 @@ void GtkShell::run_on_main(const std::function<void()>& task) {
   done.get_future().get();
 }
 
-void GtkShell::run_async(std::function<void()> task) { pool_.submit(std::move(task)); }
+void GtkShell::run_async(std::function<void()> task) { runner_.run_async(std::move(task)); }
 
 void GtkShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  timers_.after(delay, std::move(task));
+  runner_.run_after(delay, std::move(task));
 }
 
 // --- pages

@@ -96,8 +96,7 @@ class GtkShell : public Shell {
   GtkShellOptions options_;
   PageChannel channel_;
   WindowTable table_;
-  WorkerPool pool_;
-  TimerThread timers_;
+  TaskRunner runner_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> main_queue_;
