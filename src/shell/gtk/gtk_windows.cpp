@@ -29,6 +29,10 @@ void record_place(Host& host) {
     const char* model = monitor ? gdk_monitor_get_model(monitor) : nullptr;
     table.set_monitor(host.label, host.id, model ? std::optional<std::string>(model) : std::nullopt);
   }
+  // While the window manager is still taking a new window on, the toolkit may
+  // answer with a place the window never had: only a shown window's moves count.
+  GdkWindow* shown = gtk_widget_get_window(host.window);
+  if (!shown || !gdk_window_is_viewable(shown)) return;
   const PhysicalPoint position{x * scale, y * scale};
   if (table.set_position(host.label, host.id, position))
     host.shell->fire_window_event(host.label, WindowEvent{WindowEventKind::Moved, position});
