@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the window memory benchmark in a private X session, with accelerated
-compositing off and on, and prints its figures.
+"""Runs the window memory benchmark in a private X session with a compositing
+manager (xcompmgr: the windows are see-through, as on a user's desktop), once
+for each drawing mode, and prints its figures.
 
-    bench/window_memory/run.py build/bench/window_memory [--extra N] [--rounds R]
+    bench/window_memory/run.py build/bench/window_memory [--extra N] [--rounds R] [--modes software,gl,skia-cpu]
 """
 
 import argparse
@@ -20,12 +21,15 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--extra", default="5")
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--modes", default="software,gl,skia-cpu")
     args = parser.parse_args()
-    for mode in ("off", "on"):
+    for mode in args.modes.split(","):
         for _ in range(args.rounds):
             with XSession() as x:
+                x.processes.append(subprocess.Popen(["xcompmgr"], env=x.env(), stdout=subprocess.DEVNULL,
+                                                    stderr=subprocess.DEVNULL))
                 run = subprocess.run(["dbus-run-session", "--", os.path.abspath(args.program),
-                                      "--accelerated", mode, "--extra", args.extra],
+                                      "--mode", mode, "--extra", args.extra],
                                      env=x.env(), capture_output=True, timeout=300)
                 sys.stdout.write(run.stdout.decode("utf-8", "replace"))
                 if run.returncode != 0:

@@ -3,7 +3,7 @@
 // size (PSS) of the program and its WebKit helper processes after each step,
 // and the cost of one extra window. Run it through run.py (a private X server).
 //
-//   window_memory [--accelerated on|off] [--extra N] [--settle-ms MS]
+//   window_memory [--mode software|gl|skia-cpu] [--extra N] [--settle-ms MS]
 
 #include <glib.h>
 
@@ -174,14 +174,19 @@ int main(int argc, char** argv) {
   quova::GtkShellOptions options;
   int extra = 5, settle_ms = 4000;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--accelerated")) options.accelerated_compositing = !std::strcmp(argv[i + 1], "on");
+    if (!std::strcmp(argv[i], "--mode")) {
+      const std::string mode = argv[i + 1];
+      options.drawing = mode == "software" ? quova::DrawingMode::Software
+                        : mode == "gl"     ? quova::DrawingMode::Gl
+                                           : quova::DrawingMode::SkiaCpu;
+    }
     if (!std::strcmp(argv[i], "--extra")) extra = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--settle-ms")) settle_ms = std::max(0, std::atoi(argv[i + 1]));
   }
   try {
     quova::GtkShell shell(argc, argv, options);
-    std::printf("accelerated compositing %s, %d extra windows\n", options.accelerated_compositing ? "on" : "off",
-                extra);
+    const char* names[] = {"software", "gl", "skia-cpu"};
+    std::printf("drawing mode %s, %d extra windows\n", names[static_cast<int>(options.drawing)], extra);
     quova::Bench bench(shell, extra, settle_ms);
     bench.install();
     shell.run([&] { bench.start(); });

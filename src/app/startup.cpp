@@ -39,6 +39,7 @@ void install_handlers(App& app) {
   app.shell().set_invoke_handler(
       [&app](Invocation call, Responder respond) { return invoke_handler(app, std::move(call), std::move(respond)); });
   install_window_event_handler(app);
+  app.shell().set_compositing_handler([&app] { remake_note_windows(app); });
 }
 
 // The steps of a start, in their order. A step that throws stops the start.

@@ -3,6 +3,8 @@
 #include "notes/note_windows.h"
 
 #include "notes/note_window_options.h"
+#include "windows/desktop_windows.h"
+#include "windows/geometry_save.h"
 #include "windows/window_margins.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -18,11 +20,14 @@ bool has_own_window(const Note& note) { return !note.boardId && !note.hidden && 
 // is thrown.
 void create_note_window(App& app, const Note& note, const Settings& settings, std::string_view enter) {
   const std::string label = note_label(note.id);
-  const double margin = note_margin(settings);
+  // Without a compositing manager a see-through margin would show as an opaque
+  // frame: such a screen gets windows as with effects off.
+  const bool effects = settings.effects && app.shell().is_composited();
+  const double margin = effects ? note_margin(settings) : 0.0;
   Point spot = keep_on_screen(app, {note.x, note.y}, note_window_size(note));
   app.margins().remember(label, margin);
   try {
-    app.shell().create_window(note_window_options(note, spot, margin, settings.effects, enter));
+    app.shell().create_window(note_window_options(note, spot, margin, effects, enter));
   } catch (const std::exception&) {
     if (app.shell().has_window(label)) return;
     app.margins().forget(label);
@@ -76,6 +81,16 @@ void open_all_note_windows(App& app) {
 
 void reopen_note_window(App& app, const std::string& note_id) {
   if (auto note = get_note_row(app.core(), note_id)) open_note_window(app, *note, "", false);
+}
+
+void remake_note_windows(App& app) {
+  for (const auto& label : app.shell().window_labels()) {
+    if (!label.starts_with("note-")) continue;
+    // The window comes back where it is now, with the margin the screen allows now.
+    save_window_geometry(app, label, false);
+    close_window(app, label);
+    open_window_for_label(app, label);
+  }
 }
 
 }  // namespace quova

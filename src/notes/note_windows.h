@@ -28,5 +28,8 @@ void fit_note_window(App& app, const Note& note);
 void open_all_note_windows(App& app);
 // Reloads the note behind a "note-" label and re-applies its window.
 void reopen_note_window(App& app, const std::string& note_id);
+// Main thread, when a compositing manager starts or stops: every note window is
+// made again where it is, see-through or not as the screen now allows.
+void remake_note_windows(App& app);
 
 }  // namespace quova

@@ -26,6 +26,21 @@ std::optional<Foreground> FakeScreen::foreground() {
   return foreground_;
 }
 
+std::optional<std::pair<double, double>> FakeScreen::frame_position(std::uint64_t handle) {
+  std::lock_guard lock(mutex_);
+  auto it = frames_.find(handle);
+  if (it == frames_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeScreen::set_frame_position(std::uint64_t handle, std::optional<std::pair<double, double>> physical) {
+  std::lock_guard lock(mutex_);
+  if (physical)
+    frames_[handle] = *physical;
+  else
+    frames_.erase(handle);
+}
+
 void FakeScreen::set_monitors(std::optional<std::vector<Monitor>> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);

@@ -3,6 +3,7 @@
 // Safe to use from any thread. Starts with one 1920 x 1080 monitor (a 40 px panel
 // at the bottom), the cursor at its centre, the button up and no foreground window.
 
+#include <map>
 #include <mutex>
 
 #include "platform/screen_info.h"
@@ -17,12 +18,15 @@ class FakeScreen : public ScreenInfo {
   std::optional<std::pair<double, double>> cursor() override;
   bool primary_button_down() override;
   std::optional<Foreground> foreground() override;
+  std::optional<std::pair<double, double>> frame_position(std::uint64_t handle) override;
 
   // None: the monitors cannot be listed.
   void set_monitors(std::optional<std::vector<Monitor>> monitors);
   void set_cursor(std::optional<std::pair<double, double>> physical);
   void set_primary_button(bool down);
   void set_foreground(std::optional<Foreground> foreground);
+  // None (the start for every window): the window cannot be asked about.
+  void set_frame_position(std::uint64_t handle, std::optional<std::pair<double, double>> physical);
 
  private:
   std::mutex mutex_;
@@ -30,6 +34,7 @@ class FakeScreen : public ScreenInfo {
   std::optional<std::pair<double, double>> cursor_;
   bool button_down_ = false;
   std::optional<Foreground> foreground_;
+  std::map<std::uint64_t, std::pair<double, double>> frames_;
 };
 
 }  // namespace quova

@@ -37,6 +37,11 @@ class ScreenInfo {
   virtual bool primary_button_down() = 0;
   // None when no window is in front.
   virtual std::optional<Foreground> foreground() = 0;
+  // Where one of our windows' frame has its top-left now, in physical pixels,
+  // as the X server says: unlike the toolkit's record, which learns of a move
+  // only when the window manager reports it, this follows a move while it
+  // happens. None when the window is gone or cannot be asked about.
+  virtual std::optional<std::pair<double, double>> frame_position(std::uint64_t) { return std::nullopt; }
 };
 
 }  // namespace quova

@@ -127,6 +127,27 @@ std::optional<std::string> FakeShell::monitor_name(std::string_view label) {
   return it->second.monitor;
 }
 
+bool FakeShell::is_composited() {
+  std::lock_guard lock(mutex_);
+  return composited_;
+}
+
+void FakeShell::set_compositing_handler(std::function<void()> on_change) {
+  std::lock_guard lock(mutex_);
+  compositing_handler_ = std::move(on_change);
+}
+
+void FakeShell::set_composited(bool composited) {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (composited_ == composited) return;
+    composited_ = composited;
+    handler = compositing_handler_;
+  }
+  if (handler) handler();
+}
+
 void FakeShell::set_window_event_handler(WindowEventHandler handler) {
   std::lock_guard lock(mutex_);
   window_event_handler_ = std::move(handler);

@@ -61,6 +61,8 @@ class FakeShell : public Shell {
   std::optional<std::uint64_t> native_handle(std::string_view label) override;
   std::optional<std::string> monitor_name(std::string_view label) override;
   void set_window_event_handler(WindowEventHandler handler) override;
+  bool is_composited() override;
+  void set_compositing_handler(std::function<void()> on_change) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void announce(std::string_view event, const std::string& payload,
                 std::optional<std::string> target) override;
@@ -100,6 +102,8 @@ class FakeShell : public Shell {
 
   // --- shaping it
   void set_focused(std::string_view label, bool focused);
+  // A compositing manager starts (true, the start) or stops; the handler hears of a change.
+  void set_composited(bool composited);
   void set_outer_position(std::string_view label, PhysicalPoint physical);
   void set_scale(std::string_view label, double scale);
   void set_monitor(std::string_view label, std::optional<std::string> name);
@@ -137,6 +141,8 @@ class FakeShell : public Shell {
   std::map<std::string, TrayIcon, std::less<>> trays_;
   bool launch_at_login_ = false;
   WindowEventHandler window_event_handler_;
+  bool composited_ = true;
+  std::function<void()> compositing_handler_;
   InvokeHandler invoke_handler_;
 };
 

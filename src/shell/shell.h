@@ -114,6 +114,11 @@ class Shell {
   virtual std::optional<std::uint64_t> native_handle(std::string_view label) = 0;
   virtual std::optional<std::string> monitor_name(std::string_view label) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+  // The screen shows see-through windows: a compositing manager runs. Without
+  // one, a transparent window shows an opaque frame instead.
+  virtual bool is_composited() = 0;
+  // `on_change` runs on the main thread when a compositing manager starts or stops.
+  virtual void set_compositing_handler(std::function<void()> on_change) = 0;
 
   // --- pages
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
@@ -124,7 +129,8 @@ class Shell {
   // --- threads and time
   virtual void post_main(std::function<void()> task) = 0;
   virtual void run_async(std::function<void()> task) = 0;  // on the worker pool
-  // Runs `task` on the worker pool once `delay` has passed.
+  // Runs `task` once `delay` has passed, on a thread of the timers' own: no
+  // command on the worker pool, nor another timer's task, can hold it up.
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
   // --- the rest of the desktop

@@ -1,5 +1,7 @@
 #include "shell/task_runner.h"
 
+#include <algorithm>
+
 namespace quova {
 
 namespace {
@@ -68,15 +70,24 @@ std::optional<TimerQueue::Clock::time_point> TimerQueue::next_due() const {
   return timers_.top().due;
 }
 
-TimerThread::TimerThread(WorkerPool& pool) : pool_(pool), thread_([this] { loop(); }) {}
+namespace {
+// How long a timer thread with nothing to run stays for the next task.
+constexpr std::chrono::seconds kIdleRunnerLife{10};
+}  // namespace
+
+TimerThread::TimerThread() : thread_([this] { loop(); }) {}
 
 TimerThread::~TimerThread() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    due_.clear();
   }
   wake_.notify_all();
+  due_ready_.notify_all();
   thread_.join();
+  // The clock thread is gone, so nobody adds runners any more.
+  for (auto& runner : runners_) runner.join();
 }
 
 void TimerThread::after(std::chrono::milliseconds delay, std::function<void()> task) {
@@ -90,6 +101,12 @@ void TimerThread::after(std::chrono::milliseconds delay, std::function<void()> t
 void TimerThread::loop() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
+    if (!retired_.empty()) {
+      lock.unlock();
+      join_retired();
+      lock.lock();
+      continue;
+    }
     auto next = queue_.next_due();
     if (!next) {
       wake_.wait(lock);
@@ -99,8 +116,51 @@ void TimerThread::loop() {
       wake_.wait_until(lock, *next);
       continue;
     }
-    for (auto& task : queue_.take_due(TimerQueue::Clock::now())) pool_.submit(std::move(task));
+    for (auto& task : queue_.take_due(TimerQueue::Clock::now())) start_task(std::move(task));
   }
+}
+
+void TimerThread::start_task(std::function<void()> task) {
+  due_.push_back(std::move(task));
+  if (due_.size() > idle_runners_)
+    runners_.emplace_back([this] { run_tasks(); });
+  else
+    due_ready_.notify_one();
+}
+
+void TimerThread::run_tasks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_runners_;
+    const bool woken = due_ready_.wait_for(lock, kIdleRunnerLife, [this] { return stopping_ || !due_.empty(); });
+    --idle_runners_;
+    if (stopping_) return;
+    if (!woken) {
+      retired_.push_back(std::this_thread::get_id());
+      wake_.notify_all();
+      return;
+    }
+    auto task = std::move(due_.front());
+    due_.pop_front();
+    lock.unlock();
+    run_dropping_errors(task);
+    lock.lock();
+  }
+}
+
+void TimerThread::join_retired() {
+  std::vector<std::thread> done;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto id : retired_) {
+      auto it = std::find_if(runners_.begin(), runners_.end(), [id](const std::thread& t) { return t.get_id() == id; });
+      if (it == runners_.end()) continue;
+      done.push_back(std::move(*it));
+      runners_.erase(it);
+    }
+    retired_.clear();
+  }
+  for (auto& runner : done) runner.join();
 }
 
 }  // namespace quova

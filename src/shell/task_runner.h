@@ -58,10 +58,14 @@ class TimerQueue {
   std::uint64_t next_seq_ = 0;
 };
 
+// Runs each task once its delay has passed, on timer threads of its own: a
+// task never waits behind the worker pool's work, nor behind another timer's.
+// A due task goes to an idle timer thread, or to a new one when all are busy
+// (one blocked on the store, say); threads left idle for a while end.
 class TimerThread {
  public:
-  explicit TimerThread(WorkerPool& pool);
-  ~TimerThread();  // timers not yet due are dropped
+  TimerThread();
+  ~TimerThread();  // timers not yet due are dropped; running ones are waited for
   TimerThread(const TimerThread&) = delete;
   TimerThread& operator=(const TimerThread&) = delete;
 
@@ -69,13 +73,32 @@ class TimerThread {
 
  private:
   void loop();
+  void start_task(std::function<void()> task);  // under mutex_
+  void run_tasks();
+  void join_retired();                           // not under mutex_
 
-  WorkerPool& pool_;
   std::mutex mutex_;
   std::condition_variable wake_;
   TimerQueue queue_;
   bool stopping_ = false;
+  std::deque<std::function<void()>> due_;  // handed out, not yet taken by a runner
+  std::condition_variable due_ready_;
+  std::size_t idle_runners_ = 0;
+  std::vector<std::thread> runners_;
+  std::vector<std::thread::id> retired_;
   std::thread thread_;
+};
+
+// The shell's threads together: run_async and run_after of the Shell.
+class TaskRunner {
+ public:
+  explicit TaskRunner(std::size_t workers) : pool_(workers) {}
+  void run_async(std::function<void()> task) { pool_.submit(std::move(task)); }
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) { timers_.after(delay, std::move(task)); }
+
+ private:
+  WorkerPool pool_;
+  TimerThread timers_;
 };
 
 }  // namespace quova

@@ -7,7 +7,9 @@
 #include "core/announce.h"
 #include "core/error.h"
 #include "windows/geometry_save.h"
+#include "windows/peek.h"
 #include "store/store.h"
+#include "windows/window_place.h"
 
 namespace quova {
 
@@ -29,11 +31,10 @@ bool is_note_label(const std::string& label) { return label.starts_with("note-")
 
 // The paper of a note window in logical pixels; none when the window cannot be measured.
 std::optional<LogicalRect> paper_rect(App& app, const std::string& label, const Note& note, double margin) {
-  auto outer = app.shell().outer_position(label);
-  auto scale = app.shell().scale_factor(label);
-  if (!outer || !scale || !(*scale > 0)) return std::nullopt;
+  auto outer = live_outer_position(app, label);
+  if (!outer) return std::nullopt;
   const Size paper = note_window_size(note);
-  return LogicalRect{outer->x / *scale + margin, outer->y / *scale + margin, paper.w, paper.h};
+  return LogicalRect{outer->x + margin, outer->y + margin, paper.w, paper.h};
 }
 
 void prepare(DragLoop& loop) {
@@ -96,6 +97,12 @@ void release(App& app, const std::string& label) {
   quietly([&] {
     const bool focused = app.shell().has_window(label) && app.shell().is_focused(label);
     if (!focused) end_reveal(app, label);
+  });
+  // Focus checks were put off while the drag held the keyboard; a focus that
+  // really left our windows meanwhile ends the peek and the floats now.
+  quietly([&] {
+    const bool floating = app.core().with_ui([](UiState& ui) { return !ui.peeked.empty() || !ui.revealed.empty(); });
+    if (floating) app.shell().run_after(kFocusCheckDelay, [&app] { peek_focus_check(app); });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "windows/desktop_windows.h"
 #include "windows/window_geometry.h"
 #include "store/statements.h"
+#include "windows/window_place.h"
 
 namespace quova {
 
@@ -19,15 +20,6 @@ constexpr std::string_view kSaveDraggedNotePlace =
     "UPDATE notes SET x = ?2, y = ?3, monitor = COALESCE(?4, monitor), touched_at = ?5 "
     "WHERE id = ?1 AND board_id IS NULL AND deleted_at IS NULL";
 constexpr std::string_view kSaveBoardPlace = "UPDATE boards SET x = ?2, y = ?3 WHERE id = ?1";
-
-// The window's outer top-left in logical pixels; none when it cannot be read.
-std::optional<Point> logical_outer_position(App& app, const std::string& label) {
-  Shell& shell = app.shell();
-  auto outer = shell.outer_position(label);
-  auto scale = shell.scale_factor(label);
-  if (!outer || !scale || !(*scale > 0)) return std::nullopt;
-  return Point{outer->x / *scale, outer->y / *scale};
-}
 
 void save_note_place(App& app, const std::string& id, Point paper, bool dragged, const std::string& label) {
   std::optional<std::string> monitor;
@@ -64,7 +56,7 @@ void save_window_geometry(App& app, const std::string& label, bool dragged_note)
     const bool note = label.starts_with("note-");
     if (!note && !label.starts_with("board-")) return;
     if (!app.shell().has_window(label)) return;
-    auto outer = logical_outer_position(app, label);
+    auto outer = live_outer_position(app, label);
     if (!outer) return;
     if (note) {
       const double margin = window_margin(app, label);

@@ -71,6 +71,9 @@ void end_all_reveals(App& app) {
 }
 
 void peek_focus_check(App& app) {
+  // The window manager holds the keyboard while it moves one of our windows:
+  // the focus has not gone anywhere. The end of the drag looks again.
+  if (app.core().with_ui([](UiState& ui) { return !ui.dragging.empty(); })) return;
   for (const auto& label : note_and_board_windows(app)) {
     try {
       if (app.shell().is_focused(label)) return;

@@ -27,7 +27,8 @@ void end_peek(App& app);
 // Any thread: ends every float of a single window.
 void end_all_reveals(App& app);
 // Any thread: when none of our note and board windows has the focus, ends the
-// peek and every float.
+// peek and every float. Nothing while a window is dragged: the window manager
+// has the keyboard then, and the drag's end checks again.
 void peek_focus_check(App& app);
 
 namespace peek_commands {

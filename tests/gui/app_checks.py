@@ -39,13 +39,16 @@ def live_notes(db_path):
     return query(db_path, "SELECT id, x, y, shape, scale, collapsed FROM notes WHERE deleted_at IS NULL") or []
 
 
-def margin(db_path):
+def margin(db_path, composited=False):
+    """The see-through margin of a note window: 22 with effects on, on a screen
+    that a compositing manager draws (the checks run without one unless they
+    start it); else none."""
     rows = query(db_path, "SELECT value FROM settings WHERE key = 'settings'") or []
     try:
         effects = json.loads(rows[0][0]).get("effects", True) if rows else True
     except ValueError:
         effects = True
-    return 0 if effects is False else 22
+    return 22 if effects is not False and composited else 0
 
 
 def x_output(env, *args):

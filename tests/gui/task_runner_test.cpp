@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -57,12 +58,11 @@ TEST(TimerQueue, HandsOutDueTasksEarliestFirstAndTiesInOrderAdded) {
   EXPECT_FALSE(queue.next_due());
 }
 
-TEST(TimerThread, HandsADueTaskToThePool) {
-  WorkerPool pool(2);
+TEST(TimerThread, RunsADueTaskOffTheCallingThread) {
   std::latch done(2);
   std::atomic<bool> on_timer_thread_only{true};
   {
-    TimerThread timers(pool);
+    TimerThread timers;
     const auto caller = std::this_thread::get_id();
     timers.after(milliseconds(0), [&] {
       if (std::this_thread::get_id() == caller) on_timer_thread_only = false;
@@ -72,6 +72,27 @@ TEST(TimerThread, HandsADueTaskToThePool) {
     done.wait();
   }
   EXPECT_TRUE(on_timer_thread_only);
+}
+
+TEST(TimerThread, ATaskThatWaitsHoldsUpNoOtherTimer) {
+  std::promise<void> let_go;
+  std::shared_future<void> released = let_go.get_future().share();
+  std::latch first_waiting(1), second_ran(1);
+  {
+    TimerThread timers;
+    timers.after(milliseconds(0), [&] {
+      first_waiting.count_down();
+      released.wait();
+    });
+    first_waiting.wait();
+    timers.after(milliseconds(1), [&] { second_ran.count_down(); });
+    // Polled against a deadline: on a loaded machine the second may take a while, but it must come.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool ran = false;
+    while (!(ran = second_ran.try_wait()) && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_TRUE(ran) << "the second timer ran while the first was still waiting";
+    let_go.set_value();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/startup.h"
 #include "core/ids.h"
 #include "windows/layers.h"
 #include "notes/note_windows.h"
@@ -77,12 +78,17 @@ TEST_F(NoteWindows, EffectsDecideMarginTransparencyBackgroundAndShadow) {
     bool transparent;
     std::optional<Rgba> background;
     bool shadow;
+    bool composited = true;
   } cases[] = {
       {true, 78, 78, 284, 284, "22", true, std::nullopt, false},
       {false, 100, 100, 240, 240, "0", false, Rgba{0x9F, 0xD6, 0xF9, 255}, true},
+      // No compositing manager: a see-through margin would show as an opaque frame.
+      {true, 100, 100, 240, 240, "0", false, Rgba{0x9F, 0xD6, 0xF9, 255}, true, false},
+      {false, 100, 100, 240, 240, "0", false, Rgba{0x9F, 0xD6, 0xF9, 255}, true, false},
   };
   for (const auto& c : cases) {
     set_effects(c.effects);
+    t.shell.set_composited(c.composited);
     Note n = loose(100, 100);
     open_note_window(t.app, n, "slap", false);
     WindowOptions o = options(n);
@@ -94,6 +100,34 @@ TEST_F(NoteWindows, EffectsDecideMarginTransparencyBackgroundAndShadow) {
     EXPECT_EQ(o.transparent, c.transparent) << c.effects;
     EXPECT_EQ(o.background, c.background) << c.effects;
     EXPECT_EQ(o.shadow, c.shadow) << c.effects;
+  }
+}
+
+TEST_F(NoteWindows, ACompositingManagerStartingOrStoppingRemakesEachNoteWindowWhereItIs) {
+  install_handlers(t.app);
+  set_effects(true);
+  t.shell.set_composited(false);
+  Note n = loose(100, 100);
+  save_note(t.core(), n);
+  open(n);
+  ASSERT_EQ(options(n).width, 240);
+  t.shell.set_outer_position(label(n), {300, 200});  // moved; its save is still waiting
+
+  struct Step {
+    bool composited;
+    std::string m;
+    double x, width;
+  } steps[] = {{true, "22", 278, 284}, {false, "0", 300, 240}};
+  for (const auto& s : steps) {
+    t.shell.set_composited(s.composited);
+    t.shell.drain();
+    ASSERT_TRUE(t.shell.window(label(n))) << s.composited;
+    EXPECT_EQ(options(n).page, "note.html?id=" + n.id + "&m=" + s.m + "&enter=") << s.composited;
+    EXPECT_EQ(options(n).x, s.x) << s.composited;
+    EXPECT_EQ(options(n).width, s.width) << s.composited;
+    EXPECT_EQ(options(n).transparent, s.composited);
+    EXPECT_TRUE(native(n).visible) << s.composited << ": shown again";
+    EXPECT_EQ(load_note(t.core(), n.id).x, 300) << s.composited;
   }
 }
 

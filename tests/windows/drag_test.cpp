@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "windows/drag_fixture.h"
+#include "windows/peek.h"
 
 namespace quova::testing {
 namespace {
@@ -178,6 +179,25 @@ TEST_F(Drag, AtTheEndTheWindowsPlaceIsStored) {
   EXPECT_EQ(stored(board), moved);
 }
 
+// The window manager reports the new place only after the release: the loop and
+// the save ask the X server where the window is.
+TEST_F(Drag, TheLoopAndTheSaveFollowTheWindowWhileTheWindowManagerMovesIt) {
+  Note note = make_note(100, 100);
+  std::string label = open(note);
+  Board board = make_board(1000, 100, 400, 300);
+  start(label);
+  shell.advance(milliseconds(30));
+  screen.set_frame_position(handle(label), std::pair{1100.0, 150.0});
+  shell.advance(milliseconds(12));
+  EXPECT_EQ(events("board-hover"), std::vector<std::string>{hover(board.id, note.id)});
+  screen.set_frame_position(handle(label), std::pair{700.0, 150.0});
+  let_go();
+  shell.advance(milliseconds(12));
+  EXPECT_EQ(stored(note).x, 700);
+  EXPECT_EQ(stored(note).y, 150);
+  EXPECT_EQ(shell.window(label)->outer, (PhysicalPoint{100, 100})) << "the shell heard of no move";
+}
+
 TEST_F(Drag, InFollowModeTheWindowKeepsTheGrabOffsetUnderThePointer) {
   set_effects(true);
   std::string label = open(make_note());
@@ -212,6 +232,60 @@ TEST_F(Drag, AWindowFloatedForTheDragGoesBackToItsLayerUnlessItHasTheFocus) {
     EXPECT_EQ(on_wallpaper(label), !c.focused) << c.what;
     shell.close_window(label);
   }
+}
+
+// The window manager takes the keyboard when it starts the move: our window
+// loses the focus for as long as the button is held, without the user leaving it.
+TEST_F(Drag, TheWindowManagersGrabEndsNeitherTheDragsFloatNorAPeek) {
+  for (bool peek : {false, true}) {
+    std::string other = open(make_note()), label = open(make_note());
+    if (peek) {
+      toggle_peek(app);
+      shell.drain();
+      ASSERT_EQ(peeked().size(), 2u);
+    }
+    shell.set_focused(label, true);
+    start(label);
+    shell.set_focused(label, false);
+    shell.fire_window_event(label, WindowEvent{WindowEventKind::Unfocused, {}});
+    shell.advance(milliseconds(2000));
+    EXPECT_TRUE(dragging(label)) << "peek " << peek;
+    EXPECT_TRUE(in_front(label)) << "peek " << peek << ": carried in front";
+    EXPECT_EQ(peeked().size(), peek ? 2u : 0u) << "peek " << peek;
+    EXPECT_EQ(in_front(other), peek);
+
+    // Let go: the grab ends and the focus comes back to the window.
+    shell.set_focused(label, true);
+    shell.fire_window_event(label, WindowEvent{WindowEventKind::Focused, {}});
+    let_go();
+    shell.advance(milliseconds(1000));
+    EXPECT_FALSE(dragging(label));
+    EXPECT_TRUE(in_front(label)) << "peek " << peek << ": focused, it stays in front";
+    EXPECT_EQ(peeked().size(), peek ? 2u : 0u) << "peek " << peek;
+
+    end_peek(app);
+    end_all_reveals(app);
+    shell.drain();
+    shell.close_window(label);
+    shell.close_window(other);
+  }
+}
+
+TEST_F(Drag, AFocusLostForGoodDuringADragEndsThePeekOnceTheDragIsOver) {
+  std::string label = open(make_note());
+  toggle_peek(app);
+  shell.drain();
+  start(label);
+  shell.set_focused(label, false);
+  shell.fire_window_event(label, WindowEvent{WindowEventKind::Unfocused, {}});
+  shell.advance(milliseconds(1000));
+  ASSERT_FALSE(peeked().empty());
+  let_go();
+  shell.advance(milliseconds(12));
+  EXPECT_FALSE(dragging(label));
+  shell.advance(kFocusCheckDelay);
+  EXPECT_TRUE(peeked().empty());
+  EXPECT_TRUE(on_wallpaper(label));
 }
 
 TEST_F(Drag, ADragThatCannotBeFollowedLeavesNoMarkBehind) {

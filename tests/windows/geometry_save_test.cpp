@@ -51,6 +51,26 @@ TEST_F(GeometrySave, AWindowKeepsTheMarginItWasMadeWith) {
   }
 }
 
+// While the window manager places a new window, the toolkit may report a place
+// the window never had; the save 400 ms later asks the X server where the frame is.
+TEST_F(GeometrySave, TheSaveAfterAMoveStoresWhereTheServerSaysTheFrameIs) {
+  Note note = make_note(300, 200);
+  std::string label = open(note);
+  shell.set_scale(label, 2);
+  screen.set_frame_position(handle(label), std::pair{2 * (300.0 - 22), 2 * (200.0 - 22)});
+  shell.set_outer_position(label, {0, 0});
+  wm_move(label, 0, 0);
+  shell.advance(kGeometrySaveDelay);
+  EXPECT_EQ(stored(note).x, 300);
+  EXPECT_EQ(stored(note).y, 200);
+
+  screen.set_frame_position(handle(label), std::pair{2 * 500.0, 2 * 100.0});
+  wm_move(label, 0, 0);
+  shell.advance(kGeometrySaveDelay);
+  EXPECT_EQ(stored(note).x, 522);
+  EXPECT_EQ(stored(note).y, 122);
+}
+
 TEST_F(GeometrySave, AMoveChangesOnlyThePlace) {
   Note note = make_note();
   note.monitor = "HDMI-0";

@@ -111,4 +111,23 @@ std::optional<Foreground> X11ScreenInfo::foreground() {
   });
 }
 
+std::optional<std::pair<double, double>> X11ScreenInfo::frame_position(std::uint64_t handle) {
+  return connection_->with([handle](Display* d) -> std::optional<std::pair<double, double>> {
+    const Window window = static_cast<Window>(handle);
+    int x = 0, y = 0;
+    Window child;
+    // The window's own top-left on the root, wherever the window manager's frame put it.
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return std::nullopt;
+    // An X error (the window is gone) comes back as zeros from a call that still "succeeds".
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, window, &attributes)) return std::nullopt;
+    auto extents = x11::read_longs(d, window, x11::atom(d, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (extents && extents->size() == 4) {
+      x -= static_cast<int>((*extents)[0]);
+      y -= static_cast<int>((*extents)[2]);
+    }
+    return std::pair{double(x), double(y)};
+  });
+}
+
 }  // namespace quova

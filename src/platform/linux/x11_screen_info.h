@@ -19,6 +19,7 @@ class X11ScreenInfo : public ScreenInfo {
   std::optional<std::pair<double, double>> cursor() override;
   bool primary_button_down() override;
   std::optional<Foreground> foreground() override;
+  std::optional<std::pair<double, double>> frame_position(std::uint64_t handle) override;
 
  private:
   std::shared_ptr<XConnection> connection_;

@@ -23,12 +23,18 @@ std::size_t worker_count() {
 }
 
 // Mesa keeps its shader cache under ~/.cache unless told otherwise; the
-// program's files belong in its own folder. A value the user set is kept.
-void prepare_environment(const std::filesystem::path& data_dir) {
+// program's files belong in its own folder. The web process reads how to paint
+// from its environment, which it inherits from this one. A value the user set
+// is kept.
+void prepare_environment(const std::filesystem::path& data_dir, DrawingMode drawing) {
   const auto mesa = data_dir / "cache" / "mesa";
   std::error_code ec;
   std::filesystem::create_directories(mesa, ec);  // Mesa makes only the last folder
   ::setenv("MESA_SHADER_CACHE_DIR", mesa.c_str(), 0);
+  if (drawing == DrawingMode::SkiaCpu) {
+    ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    ::setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", 0);
+  }
 }
 
 }  // namespace
@@ -37,10 +43,9 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
     : main_thread_(std::this_thread::get_id()),
       options_(options),
       channel_(new_invoke_key()),
-      pool_(worker_count()),
-      timers_(pool_) {
+      runner_(worker_count()) {
   const auto data_dir = app_data_dir();
-  prepare_environment(data_dir);
+  prepare_environment(data_dir, options_.drawing);
   // Other threads ask X about windows and the pointer through their own connections.
   XInitThreads();
   // Layers, desktops and key grabs need X11; on Wayland this runs through XWayland.
@@ -51,9 +56,35 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   }
   impl_ = std::make_unique<Impl>();
   impl_->context = make_web_context(impl_->pages, data_dir);
-  impl_->settings = make_web_settings(options_.accelerated_compositing);
+  impl_->settings = make_web_settings(options_.drawing != DrawingMode::Software);
   impl_->keys = std::make_unique<GlobalKeys>();
   add_shell_functions();
+  GdkScreen* screen = gdk_screen_get_default();
+  composited_ = gdk_screen_is_composited(screen);
+  g_signal_connect(screen, "composited-changed", G_CALLBACK(+[](GdkScreen* s, gpointer self) {
+                     static_cast<GtkShell*>(self)->compositing_changed(gdk_screen_is_composited(s));
+                   }),
+                   this);
+}
+
+void GtkShell::compositing_changed(bool composited) {
+  composited_ = composited;
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(handler_mutex_);
+    handler = compositing_handler_;
+  }
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quova-notes: a compositing change failed: %s\n", error_text(e).c_str());
+  }
+}
+
+void GtkShell::set_compositing_handler(std::function<void()> on_change) {
+  std::lock_guard lock(handler_mutex_);
+  compositing_handler_ = std::move(on_change);
 }
 
 GtkShell::~GtkShell() = default;
@@ -138,10 +169,10 @@ void GtkShell::run_on_main(const std::function<void()>& task) {
   done.get_future().get();
 }
 
-void GtkShell::run_async(std::function<void()> task) { pool_.submit(std::move(task)); }
+void GtkShell::run_async(std::function<void()> task) { runner_.run_async(std::move(task)); }
 
 void GtkShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  timers_.after(delay, std::move(task));
+  runner_.run_after(delay, std::move(task));
 }
 
 // --- pages

@@ -4,6 +4,7 @@
 // executable, the page channel, the worker pool and timers, the tray, global
 // shortcuts and launch at login.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,9 +20,18 @@
 
 namespace quova {
 
+// How the web views draw. A see-through window on a compositing screen draws
+// cleanly only with accelerated compositing: without it, the view's own
+// backing store keeps old frames in the transparent margin. bench/README.md
+// has the memory each mode costs per window.
+enum class DrawingMode {
+  Software,  // accelerated compositing off: the cheapest, but it leaves trails
+  Gl,        // accelerated compositing through OpenGL (Mesa's software GL without a GPU)
+  SkiaCpu,   // accelerated compositing painted by Skia on the CPU into shared memory
+};
+
 struct GtkShellOptions {
-  // The web process renders with the GPU compositor (true) or in software.
-  bool accelerated_compositing = false;
+  DrawingMode drawing = DrawingMode::SkiaCpu;
 };
 
 class GtkShell : public Shell {
@@ -57,6 +67,8 @@ class GtkShell : public Shell {
   std::optional<std::uint64_t> native_handle(std::string_view label) override;
   std::optional<std::string> monitor_name(std::string_view label) override;
   void set_window_event_handler(WindowEventHandler handler) override;
+  bool is_composited() override { return composited_.load(); }
+  void set_compositing_handler(std::function<void()> on_change) override;
   void set_invoke_handler(InvokeHandler handler) override;
   void announce(std::string_view event, const std::string& payload,
                 std::optional<std::string> target = std::nullopt) override;
@@ -83,6 +95,7 @@ class GtkShell : public Shell {
   WindowTable& table() { return table_; }
   void fire_window_event(const std::string& label, const WindowEvent& event);
   void host_destroyed(Host* host);
+  void compositing_changed(bool composited);
   void reload_all_views();
 
  private:
@@ -96,8 +109,7 @@ class GtkShell : public Shell {
   GtkShellOptions options_;
   PageChannel channel_;
   WindowTable table_;
-  WorkerPool pool_;
-  TimerThread timers_;
+  TaskRunner runner_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> main_queue_;
@@ -105,6 +117,8 @@ class GtkShell : public Shell {
 
   std::mutex handler_mutex_;
   WindowEventHandler window_event_handler_;
+  std::function<void()> compositing_handler_;
+  std::atomic<bool> composited_{false};
 
   std::unique_ptr<Impl> impl_;  // main thread only
 };

@@ -29,6 +29,10 @@ void record_place(Host& host) {
     const char* model = monitor ? gdk_monitor_get_model(monitor) : nullptr;
     table.set_monitor(host.label, host.id, model ? std::optional<std::string>(model) : std::nullopt);
   }
+  // While the window manager is still taking a new window on, the toolkit may
+  // answer with a place the window never had: only a shown window's moves count.
+  GdkWindow* shown = gtk_widget_get_window(host.window);
+  if (!shown || !gdk_window_is_viewable(shown)) return;
   const PhysicalPoint position{x * scale, y * scale};
   if (table.set_position(host.label, host.id, position))
     host.shell->fire_window_event(host.label, WindowEvent{WindowEventKind::Moved, position});
@@ -78,12 +82,22 @@ void apply_look(Host& host) {
   }
 }
 
+// A window the user may not resize is held at its size by geometry hints (the
+// smallest and largest size both this one): GTK's own fixed-size mode sizes a
+// window round what its web view asks for, and a web view never asks for less
+// than it was given, so such a window grows but never shrinks.
 void apply_size(Host& host, double width, double height) {
   const int w = std::max(1, static_cast<int>(width + 0.5));
   const int h = std::max(1, static_cast<int>(height + 0.5));
-  if (!host.options.resizable) gtk_widget_set_size_request(GTK_WIDGET(host.view), w, h);
-  gtk_window_set_default_size(GTK_WINDOW(host.window), w, h);
-  gtk_window_resize(GTK_WINDOW(host.window), w, h);
+  GtkWindow* window = GTK_WINDOW(host.window);
+  if (!host.options.resizable) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = w;
+    hints.min_height = hints.max_height = h;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+  gtk_window_set_default_size(window, w, h);
+  gtk_window_resize(window, w, h);
 }
 
 void present(Host& host) {
@@ -114,7 +128,8 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_role(window, options.label.c_str());
   gtk_window_set_decorated(window, options.decorations);
-  gtk_window_set_resizable(window, options.resizable);
+  // A fixed size is held by the geometry hints of apply_size.
+  gtk_window_set_resizable(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
   gtk_window_set_focus_on_map(window, options.focused);
