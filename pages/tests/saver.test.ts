@@ -59,6 +59,42 @@ describe("saving a note's writing", () => {
     expect(sent).toHaveLength(1);
   });
 
+  it("saves at least every 2 s while the typing never pauses", async () => {
+    const { saver, sent, answer } = setup();
+    let text = "";
+    let answered = 0;
+    // A key every 100 ms for 5 s: the 350 ms of quiet never come.
+    for (let key = 0; key < 50; key++) {
+      text += "x";
+      saver.edited(doc(text), text);
+      vi.advanceTimersByTime(100);
+      while (answered < sent.length) await answer(answered++);
+    }
+    expect(sent.map((s) => s.patch.plain?.length)).toEqual([20, 40]);
+    // Once the typing stops, the rest goes 350 ms after the last key, as always.
+    vi.advanceTimersByTime(249);
+    expect(sent).toHaveLength(2);
+    vi.advanceTimersByTime(1);
+    expect(sent.map((s) => s.patch.plain?.length)).toEqual([20, 40, 50]);
+    await answer(2);
+    vi.advanceTimersByTime(5000);
+    expect(sent).toHaveLength(3);
+  });
+
+  it("starts the 2 s wait afresh after a save, not at the first key ever typed", async () => {
+    const { saver, sent, answer } = setup();
+    saver.edited(doc("a"), "a");
+    vi.advanceTimersByTime(1900);
+    void saver.flush();
+    await answer(0);
+    saver.edited(doc("ab"), "ab");
+    vi.advanceTimersByTime(300);
+    expect(sent).toHaveLength(1);
+    saver.edited(doc("abc"), "abc");
+    vi.advanceTimersByTime(349);
+    expect(sent).toHaveLength(1);
+  });
+
   it.each([
     ["the text it was loaded with", [doc("stored")], 0],
     ["a change undone before the save", [doc("storedX"), doc("stored")], 0],

@@ -35,7 +35,7 @@ auto Args::read_required(const char* key, Reader&& read) const {
   try {
     return read(value);
   } catch (const std::exception& e) {
-    fail(key, e.what());
+    fail(key, error_text(e));
   }
 }
 

@@ -36,7 +36,7 @@ class Args {
     try {
       return read(value);
     } catch (const std::exception& e) {
-      fail(key, e.what());
+      fail(key, error_text(e));
     }
   }
 

@@ -9,31 +9,19 @@ namespace {
 
 Json notes_json(const std::vector<Note>& notes) { return json_array(notes, note_to_json); }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 }  // namespace
 
-std::string like_pattern(const std::string& query) {
-  std::string escaped = query;
-  // Backslashes first, so the ones added for % and _ are not doubled.
-  replace_all(escaped, "\\", "\\\\");
-  replace_all(escaped, "%", "\\%");
-  replace_all(escaped, "_", "\\_");
-  return "%" + escaped + "%";
-}
-
 std::vector<Note> search_live_notes(Core& core, const std::string& query) {
+  // A plain substring test: the query's characters are never wildcards, and any
+  // length works (a LIKE pattern fails past 50,000 bytes). lower() folds ASCII
+  // letters only, as LIKE does.
   const std::string sql = select_sql(
       kNoteColumns,
-      "FROM notes WHERE deleted_at IS NULL AND plain LIKE ?1 ESCAPE '\\' ORDER BY updated_at DESC LIMIT 200");
-  const std::string pattern = like_pattern(query);
+      "FROM notes WHERE deleted_at IS NULL AND instr(lower(plain), lower(?1)) > 0 "
+      "ORDER BY updated_at DESC LIMIT 200");
   return core.with_db([&](Connection& conn) {
     Statement stmt = prepare_checked(conn, sql, 1);
-    stmt.bind(1, std::string_view(pattern));
+    stmt.bind(1, std::string_view(query));
     std::vector<Note> notes;
     while (stmt.step()) notes.push_back(note_from_row(stmt));
     return notes;

@@ -15,10 +15,6 @@ Json search_notes(const Call& call);
 Json list_trash(const Call& call);
 Json board_notes(const Call& call);
 
-// The LIKE pattern that finds `query` literally anywhere: backslash, percent and
-// underscore escaped with a backslash, then wrapped in percent signs.
-std::string like_pattern(const std::string& query);
-
 // Live notes whose plain text contains `query`, newest change first, at most 200.
 std::vector<Note> search_live_notes(Core& core, const std::string& query);
 

@@ -27,6 +27,9 @@ Error Error::wrap(std::string context, const std::exception& cause) {
   return Error(std::move(chain));
 }
 
-std::string error_text(const std::exception& e) { return e.what(); }
+std::string error_text(const std::exception& e) {
+  if (auto* error = dynamic_cast<const Error*>(&e)) return error->text();
+  return e.what();
+}
 
 }  // namespace quova

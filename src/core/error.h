@@ -18,7 +18,9 @@ class Error : public std::exception {
   static Error wrap(std::string context, const std::exception& cause);
 
   const std::vector<std::string>& chain() const { return chain_; }
-  // The whole chain joined by ": ".
+  // The whole chain joined by ": ", with its full length: a message may hold a
+  // NUL (an id given by a page), which what() would cut short.
+  const std::string& text() const noexcept { return text_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  protected:
@@ -29,8 +31,8 @@ class Error : public std::exception {
   std::string text_;
 };
 
-// The text a failed command answers with: the chain of an Error, or what() of
-// any other exception.
+// The text a failed command answers with: the whole chain of an Error, or
+// what() of any other exception.
 std::string error_text(const std::exception& e);
 
 // Runs f; an exception escaping it is rethrown as an Error with `context` over it.

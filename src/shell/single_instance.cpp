@@ -1,8 +1,12 @@
 #include "shell/single_instance.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,14 +17,25 @@
 #include <unistd.h>
 
 #include "core/error.h"
-#include "model/record_json.h"
+#include "model/json_read.h"
 
 namespace quova {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxMessage = 1 << 20;
-constexpr int kConnectTries = 40;
+// A later start gives up on a running instance that does not take its message
+// in this time (stopped, or busy with other clients) and ends all the same.
+constexpr auto kHandOverTime = std::chrono::seconds(2);
+constexpr auto kConnectRetry = std::chrono::milliseconds(50);
+// The running instance drops a client that has not sent its whole message in
+// this time, and holds at most this many unfinished clients (the oldest goes).
+constexpr auto kClientTime = std::chrono::seconds(1);
+constexpr std::size_t kMaxClients = 16;
+// How long accepting rests when no descriptor is left for a new client.
+constexpr auto kAcceptRest = std::chrono::milliseconds(100);
 
 std::optional<sockaddr_un> address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
@@ -31,34 +46,74 @@ std::optional<sockaddr_un> address_of(const std::filesystem::path& path) {
   return address;
 }
 
-void write_all(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+// Milliseconds left until `deadline` for poll(), never negative.
+int ms_until(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, ms_until(deadline));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    return n > 0;
   }
 }
 
-// The running instance may hold the lock a moment before its socket listens.
+bool connect_before(int fd, const sockaddr_un& address, Clock::time_point deadline) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
+  if (errno != EINPROGRESS) return false;
+  if (!wait_for(fd, POLLOUT, deadline)) return false;
+  int error = 0;
+  socklen_t size = sizeof(error);
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+bool send_before(int fd, const std::string& data, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!wait_for(fd, POLLOUT, deadline)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The running instance closes the connection once it has the message.
+void wait_for_close(int fd, Clock::time_point deadline) {
+  char ack[64];
+  while (wait_for(fd, POLLIN, deadline)) {
+    ssize_t n = ::recv(fd, ack, sizeof(ack), 0);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+  }
+}
+
+// The running instance may hold the lock a moment before its socket listens,
+// or have a full backlog; either way this start ends by the deadline.
 void hand_over(const std::filesystem::path& socket_path, const StartRequest& self) {
   auto address = address_of(socket_path);
   if (!address) return;
-  for (int attempt = 0; attempt < kConnectTries; ++attempt) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const auto deadline = Clock::now() + kHandOverTime;
+  const std::string message = encode_start_request(self);
+  while (Clock::now() < deadline) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&*address), sizeof(*address)) == 0) {
-      write_all(fd, encode_start_request(self));
-      ::shutdown(fd, SHUT_WR);
-      char ack;
-      while (::recv(fd, &ack, 1, 0) > 0) {
-      }
+    if (connect_before(fd, *address, deadline)) {
+      if (send_before(fd, message, deadline) && ::shutdown(fd, SHUT_WR) == 0) wait_for_close(fd, deadline);
       ::close(fd);
       return;
     }
     ::close(fd);
-    ::usleep(50 * 1000);
+    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectRetry, deadline - Clock::now()));
   }
 }
 
@@ -66,7 +121,7 @@ int open_listener(const std::filesystem::path& socket_path) {
   auto address = address_of(socket_path);
   if (!address) return -1;
   ::unlink(socket_path.c_str());  // left by an instance that died; we hold the lock now
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   mode_t old_mask = ::umask(0077);
   int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&*address), sizeof(*address));
@@ -85,18 +140,26 @@ bool from_same_user(int fd) {
   return credentials.uid == ::geteuid();
 }
 
-std::optional<std::string> read_message(int fd) {
-  timeval limit{2, 0};  // a client that stalls must not stall later starts
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+// A later start whose message is still coming in.
+struct Client {
+  int fd;
+  Clock::time_point deadline;
   std::string message;
+};
+
+enum class Progress { waiting, complete, failed };
+
+Progress read_some(Client& client) {
   char buffer[4096];
   for (;;) {
-    ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return message;
-    message.append(buffer, static_cast<std::size_t>(n));
-    if (message.size() > kMaxMessage) return std::nullopt;
+    ssize_t n = ::recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (n == 0) return Progress::complete;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN ? Progress::waiting : Progress::failed;
+    }
+    client.message.append(buffer, static_cast<std::size_t>(n));
+    if (client.message.size() > kMaxMessage) return Progress::failed;
   }
 }
 
@@ -147,29 +210,65 @@ void SingleInstance::listen(std::function<void(StartRequest)> on_start) {
   thread_ = std::thread([this, on_start = std::move(on_start)] { serve(on_start); });
 }
 
+// One thread serves every client at once, so a slow or silent one holds up
+// no other; each must finish within kClientTime.
 void SingleInstance::serve(std::function<void(StartRequest)> on_start) {
+  std::vector<Client> clients;
+  Clock::time_point accept_again{};
   for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+    const bool accepting = Clock::now() >= accept_again;
+    std::vector<pollfd> fds{{wake_fds_[0], POLLIN, 0}, {accepting ? listen_fd_ : -1, POLLIN, 0}};
+    Clock::time_point wake_at = accepting ? Clock::time_point::max() : accept_again;
+    for (const Client& c : clients) {
+      fds.push_back({c.fd, POLLIN, 0});
+      wake_at = std::min(wake_at, c.deadline);
     }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    std::optional<StartRequest> request;
-    if (from_same_user(client))
-      if (auto message = read_message(client)) request = decode_start_request(*message);
-    ::close(client);
-    if (request) {
+    const int timeout = wake_at == Clock::time_point::max() ? -1 : ms_until(wake_at);
+    if (::poll(fds.data(), fds.size(), timeout) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents) break;
+
+    std::vector<StartRequest> heard;
+    std::vector<Client> unfinished;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      Client& c = clients[i];
+      Progress progress = fds[2 + i].revents ? read_some(c) : Progress::waiting;
+      if (progress == Progress::waiting && Clock::now() < c.deadline) {
+        unfinished.push_back(std::move(c));
+        continue;
+      }
+      if (progress == Progress::complete)
+        if (auto request = decode_start_request(c.message)) heard.push_back(std::move(*request));
+      ::close(c.fd);  // for a complete message, this tells the later start it was heard
+    }
+    clients = std::move(unfinished);
+
+    if (fds[1].revents & POLLIN) {
+      int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client < 0) {
+        if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) accept_again = Clock::now() + kAcceptRest;
+      } else if (!from_same_user(client)) {
+        ::close(client);
+      } else {
+        if (clients.size() >= kMaxClients) {
+          ::close(clients.front().fd);
+          clients.erase(clients.begin());
+        }
+        clients.push_back(Client{client, Clock::now() + kClientTime, {}});
+      }
+    }
+
+    for (auto& request : heard) {
       try {
-        on_start(std::move(*request));
+        on_start(std::move(request));
       } catch (...) {
         // The running instance carries on whatever the callback met.
       }
     }
   }
+  for (const Client& c : clients) ::close(c.fd);
 }
 
 std::string encode_start_request(const StartRequest& request) {
@@ -178,8 +277,13 @@ std::string encode_start_request(const StartRequest& request) {
 }
 
 std::optional<StartRequest> decode_start_request(const std::string& text) {
-  Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return std::nullopt;
+  Json message;
+  try {
+    message = parse_json_text(text, RepeatedKeys::last_wins);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!message.is_object()) return std::nullopt;
   auto args = message.find("args");
   auto cwd = message.find("cwd");
   if (args == message.end() || !args->is_array() || cwd == message.end() || !cwd->is_string()) return std::nullopt;

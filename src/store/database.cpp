@@ -52,6 +52,10 @@ Connection open_database(const std::filesystem::path& path) {
   // The handle is owned from here on, so a failure below closes it.
   Connection conn(handle);
   if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
+  // SQLite quietly opens a write-protected file read-only; every save would
+  // then fail unseen, so such a file stops the start instead.
+  if (sqlite3_db_readonly(handle, "main") == 1)
+    throw Error::wrap("opening database", Error(path.string() + " is read-only"));
   rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
   conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");

@@ -11,7 +11,8 @@ namespace quova {
 inline constexpr std::int64_t kSchemaVersion = 4;
 
 // Opens or creates the file (WAL, foreign keys on, busy time-out 5000 ms).
-// Throws "opening database" over the SQLite error when the file cannot be opened.
+// Throws "opening database" over the SQLite error when the file cannot be opened,
+// or over "{path} is read-only" when it can only be read.
 Connection open_database(const std::filesystem::path& path);
 
 // Runs the missing migration steps, each in its own transaction; a failing step

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "core/error.h"
@@ -68,6 +72,38 @@ TEST(SetupApp, AnUnreadableDatabaseStopsTheStart) {
   std::ofstream(tmp.path() / "wobbin.db") << "this is not a database file, just text that is long enough";
   Program p(tmp.path());
   EXPECT_THROW(setup_app(p.app), Error);
+}
+
+// Root may write any file, so where the tests run as root (as in CI) the start
+// is made as an ordinary user, in a child process.
+void become_ordinary_user() {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(2);
+}
+
+TEST(SetupApp, AWriteProtectedDatabaseStopsTheStartNamingTheFile) {
+  TempDir tmp;
+  {
+    Program first(tmp.path());
+    setup_app(first.app);
+  }
+  std::filesystem::permissions(tmp.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(tmp.path() / "wobbin.db",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  EXPECT_EXIT(
+      {
+        become_ordinary_user();
+        Program p(tmp.path());
+        try {
+          setup_app(p.app);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s\n", error_text(e).c_str());
+          std::_Exit(101);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(101), "opening database: .*/wobbin\\.db is read-only");
 }
 
 TEST(SetupApp, ASecondStartKeepsTheData) {

@@ -76,6 +76,28 @@ TEST_F(DispatcherTest, GetNoteAnswersTheRecordOrNotFound) {
   EXPECT_EQ(missing.body, "note nope not found");
 }
 
+TEST_F(DispatcherTest, ErrorTextsKeepEveryByteOfWhatTheyQuote) {
+  using namespace std::string_literals;
+  const std::string id = "a\0b"s;
+  const struct {
+    const char* command;
+    Json args;
+    std::string text;
+  } cases[] = {
+      {"get_note", Json{{"id", id}}, "note " + id + " not found"},
+      {"touch_note", Json{{"id", id}}, "note " + id + " not found"},
+      {"set_note_collapsed", Json{{"id", id}, {"collapsed", true}}, "note " + id + " not found"},
+      {"update_note", Json{{"id", "n"}, {"patch", {{"layer", id}}}},
+       "invalid args `patch` for command `update_note`: unknown variant `" + id +
+           "`, expected one of `wallpaper`, `normal`, `top`"},
+  };
+  for (const auto& c : cases) {
+    Reply r = call(c.command, c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.body, c.text) << c.command;
+  }
+}
+
 TEST_F(DispatcherTest, SearchTakesWildcardCharactersLiterally) {
   save_note(t.core(), sample_note("pct", "50% off", 1));
   save_note(t.core(), sample_note("five", "500 off", 2));
@@ -99,6 +121,28 @@ TEST_F(DispatcherTest, SearchTakesWildcardCharactersLiterally) {
   EXPECT_EQ(ids("").size(), 6u);                                      // every live note
 }
 
+TEST_F(DispatcherTest, SearchTakesAQueryOfAnyLength) {
+  const std::string words(60000, 'w');
+  save_note(t.core(), sample_note("long", "A" + words + "Z", 1));
+  save_note(t.core(), sample_note("short", "www", 2));
+  const struct {
+    std::string query;
+    const char* found;
+  } cases[] = {
+      {words, R"(["long"])"},
+      {"a" + words + "z", R"(["long"])"},
+      {words + words, "[]"},
+      {std::string(30000, '%'), "[]"},  // twice as long once escaped for a pattern
+  };
+  for (const auto& c : cases) {
+    Reply r = call("search_notes", {{"query", c.query}});
+    ASSERT_TRUE(r.ok) << r.body.substr(0, 200);
+    Json ids = Json::array();
+    for (const Json& note : Json::parse(r.body)) ids.push_back(note["id"]);
+    EXPECT_EQ(ids.dump(), c.found) << c.query.size();
+  }
+}
+
 TEST_F(DispatcherTest, SearchReturnsAtMostTwoHundred) {
   for (int i = 0; i < 205; ++i) save_note(t.core(), sample_note("n" + std::to_string(i), "same", i));
   Reply r = call("search_notes", {{"query", "same"}});
@@ -117,11 +161,6 @@ TEST_F(DispatcherTest, TrashAndBoardNotesListsInTheirOrder) {
   EXPECT_EQ(trash[1]["id"], "a");
 
   EXPECT_EQ(call("board_notes", {{"id", "no-such-board"}}).body, "[]");
-}
-
-TEST(LikePattern, EscapesInOrder) {
-  EXPECT_EQ(data_commands::like_pattern(""), "%%");
-  EXPECT_EQ(data_commands::like_pattern("a\\%_"), "%a\\\\\\%\\_%");
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace quova::devhost {
@@ -29,14 +32,28 @@ const char* reason(int status) {
   }
 }
 
-bool write_all(int fd, const std::string& data) {
+// A client that sends nothing, or sends or reads too slowly, gives up its
+// connection (and the thread serving it) after this long.
+constexpr timeval kSocketTimeout{5, 0};
+constexpr auto kRequestDeadline = std::chrono::seconds(10);
+// How long the acceptor rests when it cannot take a connection (descriptors
+// run out): the connection waits in the backlog instead of the loop spinning.
+constexpr auto kAcceptRest = std::chrono::milliseconds(100);
+
+bool write_all(int fd, const std::string& data, int flags = 0) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | flags);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+void set_timeouts(int fd) {
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
 }
 
 std::map<std::string, std::string> parse_query(const std::string& query) {
@@ -68,11 +85,18 @@ std::optional<std::size_t> length_value(std::string_view text) {
 
 // Reads the head and the body announced by Content-Length; false on a bad request.
 bool read_request(int fd, HttpRequest& request) {
+  const auto deadline = std::chrono::steady_clock::now() + kRequestDeadline;
+  // Each read waits at most the socket's time-out; the deadline stops a client
+  // that trickles a byte at a time.
+  auto receive = [&](char* buffer, std::size_t size) -> ssize_t {
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    return ::recv(fd, buffer, size, 0);
+  };
   std::string data;
   char buffer[8192];
   std::size_t head_end;
   while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ssize_t n = receive(buffer, sizeof buffer);
     if (n <= 0 || data.size() > (1 << 20)) return false;
     data.append(buffer, static_cast<std::size_t>(n));
   }
@@ -98,7 +122,7 @@ bool read_request(int fd, HttpRequest& request) {
   if (content_length > (16u << 20)) return false;
   request.body = data.substr(head_end + 4);
   while (request.body.size() < content_length) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ssize_t n = receive(buffer, sizeof buffer);
     if (n <= 0) return false;
     request.body.append(buffer, static_cast<std::size_t>(n));
   }
@@ -120,12 +144,14 @@ std::string response_text(const HttpResponse& response) {
 
 EventStream::~EventStream() { ::close(fd_); }
 
+// Announcements are sent while the host is locked, so a stream never waits
+// for its client: one that does not read until its socket is full is dropped.
 bool EventStream::send(const std::string& data) {
   std::lock_guard lock(mutex_);
   if (!open_) return false;
   const std::string message = "data: " + data + "\n\n";
   if (started_) {
-    open_ = write_all(fd_, message);
+    write_now(message);
   } else {
     waiting_ += message;
   }
@@ -135,7 +161,12 @@ bool EventStream::send(const std::string& data) {
 void EventStream::start(const std::string& head) {
   std::lock_guard lock(mutex_);
   started_ = true;
-  open_ = write_all(fd_, head + std::exchange(waiting_, {}));
+  write_now(head + std::exchange(waiting_, {}));
+}
+
+void EventStream::write_now(const std::string& text) {
+  open_ = write_all(fd_, text, MSG_DONTWAIT);
+  if (!open_) ::shutdown(fd_, SHUT_RDWR);
 }
 
 HttpServer::HttpServer(int port, Handler handler, std::string stream_path, StreamHandler on_stream)
@@ -170,9 +201,16 @@ void HttpServer::accept_loop() {
     int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (stopping_) return;
+      if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(kAcceptRest);
       continue;
     }
-    std::thread([this, fd] { serve(fd); }).detach();
+    set_timeouts(fd);
+    try {
+      std::thread([this, fd] { serve(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);  // no thread to be had: turn the client away, keep accepting
+      std::this_thread::sleep_for(kAcceptRest);
+    }
   }
 }
 

@@ -39,6 +39,8 @@ class EventStream {
   void start(const std::string& head);
 
  private:
+  void write_now(const std::string& text);
+
   std::mutex mutex_;
   int fd_;
   bool open_ = true;

@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, margin, query,  # noqa: E402
+from app_checks import (canary_share, check, database, failures, finish, live_notes, query,  # noqa: E402
                         shown_window, window_facts, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -57,7 +57,10 @@ def drag_note_onto_board(env, db_path, note_id):
     if not wid:
         return
     wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
-    m = margin(db_path)
+    # The margin round the paper, as the window was made (the settings may have changed since).
+    shape, scale = (query(db_path, "SELECT shape, scale FROM notes WHERE id = ?", (note_id,)) or [("square", 1)])[0]
+    paper_width = {"wide": 336, "tall": 200}.get(shape, 240) * scale
+    m = max(0, round((facts["width"] - paper_width) / 2))
     grab = (facts["x"] + m + 12, facts["y"] + m + 10)
     drop = (BOARD["x"] + 100, BOARD["y"] + 100)  # the note's centre lands well inside the board
     steps = ["mousemove", str(grab[0]), str(grab[1]), "mousedown", "1", "sleep", "0.2"]

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "shell/single_instance.h"
+#include "support/nested_json.h"
 #include "support/temp_dir.h"
 
 namespace quova {
@@ -57,6 +67,87 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheRunningOneAndEnds) {
   EXPECT_NE(next, nullptr) << "the lock must be free once the running instance is gone";
 }
 
+// Runs a later start on a thread of its own and tells whether it ended (handed
+// over) within `bound`. A start that hangs is left behind, detached.
+bool later_start_ends(const std::filesystem::path& dir, std::chrono::seconds bound) {
+  auto ended = std::make_shared<std::promise<bool>>();
+  auto result = ended->get_future();
+  std::thread([dir, ended] {
+    ended->set_value(SingleInstance::claim(dir, "com.ravix.wobbin", {{"later"}, "/"}) == nullptr);
+  }).detach();
+  return result.wait_for(bound) == std::future_status::ready && result.get();
+}
+
+int unix_socket(const std::filesystem::path& path, bool listening) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  auto* raw = reinterpret_cast<sockaddr*>(&address);
+  bool ok = listening ? ::bind(fd, raw, sizeof(address)) == 0 && ::listen(fd, 8) == 0
+                      : ::connect(fd, raw, sizeof(address)) == 0;
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(SingleInstance, ALaterStartGivesUpOnARunningOneThatNeverAnswers) {
+  TempDir dir;
+  // A running instance that was stopped: it holds the lock, and its socket
+  // takes connections into the backlog but nobody reads them.
+  int lock = ::open((dir.path() / "com.ravix.wobbin.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  int stopped = unix_socket(dir.path() / "com.ravix.wobbin.sock", true);
+  ASSERT_GE(stopped, 0);
+  EXPECT_TRUE(later_start_ends(dir.path(), std::chrono::seconds(10)));
+  std::vector<int> waiting;
+  for (int i = 0; i < 20; ++i) waiting.push_back(unix_socket(dir.path() / "com.ravix.wobbin.sock", false));
+  EXPECT_TRUE(later_start_ends(dir.path(), std::chrono::seconds(10))) << "with the backlog full";
+  for (int fd : waiting)
+    if (fd >= 0) ::close(fd);
+  ::close(stopped);
+  ::close(lock);
+}
+
+TEST(SingleInstance, SilentAndTricklingClientsHoldUpNoLaterStart) {
+  TempDir dir;
+  const auto socket_path = dir.path() / "com.ravix.wobbin.sock";
+  auto first = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"first"}, "/"});
+  ASSERT_NE(first, nullptr);
+  Heard heard;
+  first->listen([&](StartRequest r) { heard.add(std::move(r)); });
+
+  std::vector<int> silent;
+  for (int i = 0; i < 20; ++i) silent.push_back(unix_socket(socket_path, false));
+  std::atomic<bool> stop{false};
+  std::atomic<bool> trickler_dropped{false};
+  std::thread trickler([&] {
+    int fd = unix_socket(socket_path, false);
+    while (!stop && fd >= 0) {
+      if (::send(fd, "{", 1, MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+        trickler_dropped = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (fd >= 0) ::close(fd);
+  });
+
+  EXPECT_TRUE(later_start_ends(dir.path(), std::chrono::seconds(10)));
+  auto requests = heard.wait_for(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].args, std::vector<std::string>{"later"});
+  // A client that never finishes its message is dropped, however it trickles.
+  for (int i = 0; i < 100 && !trickler_dropped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(trickler_dropped);
+  stop = true;
+  trickler.join();
+  for (int fd : silent)
+    if (fd >= 0) ::close(fd);
+}
+
 TEST(SingleInstance, DifferentIdsDoNotBlockEachOther) {
   TempDir dir;
   auto a = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {});
@@ -71,6 +162,8 @@ TEST(StartRequestMessage, RoundTripsAndRefusesMalformedMessages) {
   for (const char* bad : {"", "null", "[]", R"({"args":"a","cwd":"/"})", R"({"args":[1],"cwd":"/"})",
                           R"({"args":[]})", R"({"cwd":"/"})"})
     EXPECT_EQ(decode_start_request(bad), std::nullopt) << bad;
+  const std::string deep = R"({"cwd":"/","args":[],"x":)" + support::nested_json(support::kCrushingDepth) + "}";
+  EXPECT_EQ(decode_start_request(deep), std::nullopt);
 }
 
 }  // namespace

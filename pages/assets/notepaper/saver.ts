@@ -1,11 +1,14 @@
 // Saving one note's changes. The writing is saved a moment after the last
-// keystroke; every `update_note` of the note goes through one queue, so the
-// calls reach the program one at a time and in order and an older save can
-// never land after a newer one. A save that fails leaves its text marked
+// keystroke, and at least every two seconds while the typing goes on, so a
+// crash loses no more than that. Every `update_note` of the note goes through
+// one queue, so the calls reach the program one at a time and in order and an
+// older save can never land after a newer one. A save that fails leaves its text marked
 // unsaved, so the next flush sends it again.
 import type { Note, NotePatch } from "../records";
 
 export const SAVE_DELAY_MS = 350;
+/** The longest that writing waits while the typing never pauses. */
+export const SAVE_MAX_WAIT_MS = 2000;
 
 export interface SaverOptions {
   /** Sends one `update_note` patch of the note. */
@@ -15,6 +18,7 @@ export interface SaverOptions {
   /** A save or patch that failed. */
   onError?: (error: unknown) => void;
   delayMs?: number;
+  maxWaitMs?: number;
 }
 
 interface Writing {
@@ -25,6 +29,8 @@ interface Writing {
 export class NoteSaver {
   private pending: Writing | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** Runs out once writing has waited the longest it may; not restarted by typing. */
+  private deadline: ReturnType<typeof setTimeout> | null = null;
   /** The content the store holds once every queued save has landed. */
   private lastSaved: string;
   /** The content the store was last known to hold. */
@@ -64,10 +70,12 @@ export class NoteSaver {
     if (content === this.lastSaved) {
       // Back to what is (or is about to be) stored: nothing to send.
       this.pending = null;
+      this.stopDeadline();
       return;
     }
     this.pending = { content, plain };
     this.timer = setTimeout(() => void this.flush(), this.options.delayMs ?? SAVE_DELAY_MS);
+    this.deadline ??= setTimeout(() => void this.flush(), this.options.maxWaitMs ?? SAVE_MAX_WAIT_MS);
   }
 
   /**
@@ -76,6 +84,7 @@ export class NoteSaver {
    */
   flush(): Promise<void> {
     this.stopTimer();
+    this.stopDeadline();
     const writing = this.pending;
     if (!writing) return this.tail;
     this.pending = null;
@@ -149,5 +158,10 @@ export class NoteSaver {
   private stopTimer(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+  }
+
+  private stopDeadline(): void {
+    if (this.deadline !== null) clearTimeout(this.deadline);
+    this.deadline = null;
   }
 }
