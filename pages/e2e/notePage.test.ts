@@ -159,3 +159,41 @@ describe("a stored document the editor cannot read", () => {
     expect(stored.plain).toBe("Shopping\nmilk!");
   });
 });
+
+describe("focus and the caret", () => {
+  /** A note longer than its paper: "line 1" to "line 30". */
+  async function longNote(): Promise<Note> {
+    const note = await newNote(kit.host);
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    await kit.host.call("update_note", { id: note.id, patch: { content, plain: lines.join("\n") } });
+    return note;
+  }
+  const scrollTop = (page: Page) => page.locator(".body").evaluate((body) => body.scrollTop);
+
+  // The window manager gives the window the focus around the click that
+  // asked for it, before or after the press reaches the page.
+  it.each([
+    ["the click comes before the window's focus", "click", "focus", 3],
+    ["the window's focus comes before the click", "focus", "click", 3],
+    ["the window gets the focus without a click", "focus", "", 30],
+  ])("puts the caret where the user wants it when %s", async (_, first, second, line) => {
+    const { page } = await openNote(await longNote());
+    await page.evaluate(() => {
+      (document.activeElement as HTMLElement | null)?.blur();
+      window.dispatchEvent(new Event("blur"));
+    });
+    const steps: Record<string, () => Promise<unknown>> = {
+      click: () => page.locator(".writing > p").nth(2).click({ position: { x: 4, y: 8 } }),
+      focus: () => page.evaluate(() => window.dispatchEvent(new Event("focus"))),
+      "": async () => {},
+    };
+    await steps[first]();
+    await steps[second]();
+    await page.clock.runFor(500);
+    await page.keyboard.type("X");
+    const lines = await text(page);
+    expect(lines.split("\n").findIndex((l) => l.includes("X")) + 1).toBe(line);
+    if (line === 3) expect(await scrollTop(page)).toBe(0);
+  });
+});

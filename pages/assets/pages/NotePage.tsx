@@ -10,6 +10,9 @@ import type { Note, Settings } from "../records";
 import { setSoundsOn } from "../sounds";
 import { OneAtATime } from "./oneAtATime";
 
+/** How far apart a press and the window's focus still belong to one click. */
+const CLICK_FOCUS_MS = 150;
+
 export interface NoteAddress {
   id: string;
   /** The transparent margin around the paper, in CSS pixels. */
@@ -60,11 +63,35 @@ export function NotePage(props: NoteAddress) {
   }
 
   const onResize = () => setWidth(window.innerWidth);
-  const onFocus = () => paper?.focusEditor();
+
+  // The window manager gives the window the focus around the click that asked
+  // for it, before or after the press reaches the page. A press into the
+  // writing places the caret itself; only focus that comes without one puts
+  // the caret at the end.
+  let pressedAt = Number.NEGATIVE_INFINITY;
+  let focusTimer: ReturnType<typeof setTimeout> | undefined;
+  const cancelFocus = () => {
+    clearTimeout(focusTimer);
+    focusTimer = undefined;
+  };
+  const onPointerDown = (event: PointerEvent) => {
+    if (!(event.target instanceof Element) || !event.target.closest(".body")) return;
+    pressedAt = performance.now();
+    cancelFocus();
+  };
+  const onFocus = () => {
+    cancelFocus();
+    if (performance.now() - pressedAt < CLICK_FOCUS_MS) return;
+    focusTimer = setTimeout(() => {
+      focusTimer = undefined;
+      paper?.focusEditor();
+    }, CLICK_FOCUS_MS);
+  };
 
   onMount(() => {
     window.addEventListener("resize", onResize);
     window.addEventListener("focus", onFocus);
+    window.addEventListener("pointerdown", onPointerDown, true);
     Promise.all([api.getNote(props.id), api.getSettings()]).then(([loaded, loadedSettings]) => {
       setSoundsOn(loadedSettings.sounds);
       setSettings(loadedSettings);
@@ -89,6 +116,8 @@ export function NotePage(props: NoteAddress) {
     subscriptions.stopAll();
     window.removeEventListener("resize", onResize);
     window.removeEventListener("focus", onFocus);
+    window.removeEventListener("pointerdown", onPointerDown, true);
+    cancelFocus();
   });
 
   createEffect(() => {

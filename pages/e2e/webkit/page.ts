@@ -53,6 +53,11 @@ export class Locator {
     private readonly description: string,
   ) {}
 
+  /** The element at that index only. */
+  nth(index: number): Locator {
+    return new Locator(this.page, `(${this.query}).slice(${index}, ${index + 1})`, `element ${index} of ${this.description}`);
+  }
+
   /** The first element only. */
   first(): Locator {
     return new Locator(this.page, `(${this.query}).slice(0, 1)`, `the first of ${this.description}`);
@@ -109,13 +114,45 @@ export class Locator {
     }
   }
 
-  /** A real click at the element's centre, or at `position` from its top-left corner. */
+  /**
+   * A real click at the element's centre, or at `position` from its top-left
+   * corner, once the element holds still (an entry animation moves it).
+   */
   async click(options: { position?: { x: number; y: number } } = {}): Promise<void> {
+    // Scrolled into view only once it holds still and only when it is not
+    // in view: scrolling a window's page while its paper is still moving
+    // would shift the page for good.
     await this.waitFor();
-    await this.evaluate((el) => el.scrollIntoView({ block: "nearest", inline: "nearest" }));
-    const box = (await this.boundingBox())!;
+    let box = await this.stableBox();
+    const inView = await this.page.run<boolean>(
+      "const b = arguments[0]; return b.x >= 0 && b.y >= 0 && b.x + b.width <= visualViewport.width && b.y + b.height <= visualViewport.height;",
+      box,
+    );
+    if (!inView) {
+      await this.evaluate((el) => el.scrollIntoView({ block: "nearest", inline: "nearest" }));
+      box = await this.stableBox();
+    }
     const at = options.position ?? { x: box.width / 2, y: box.height / 2 };
     await this.page.mouse.click(box.x + at.x, box.y + at.y);
+  }
+
+  /** The box once no animation moves the element or what holds it, and two looks agree. */
+  private async stableBox(): Promise<Box> {
+    const end = Date.now() + WAIT_MS;
+    let last: Box | null = null;
+    for (;;) {
+      const moving = await this.evaluate((el) =>
+        document.getAnimations().some((animation) => {
+          const target = (animation.effect as KeyframeEffect | null)?.target;
+          return animation.playState === "running" && !!target && target.contains(el);
+        }),
+      );
+      const box = moving ? null : await this.boundingBox();
+      if (box && last && JSON.stringify(box) === JSON.stringify(last)) return box;
+      if (Date.now() > end) throw new Error(`${this.description} never held still`);
+      last = box;
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
   }
 }
 
@@ -234,13 +271,19 @@ export class WebKitPage {
         .perform(),
     down: (): Promise<void> => this.driver.actions().press(Button.LEFT).perform(),
     up: (): Promise<void> => this.driver.actions().release(Button.LEFT).perform(),
-    click: (x: number, y: number): Promise<void> =>
-      this.driver
-        .actions()
-        .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 0 })
-        .press(Button.LEFT)
-        .release(Button.LEFT)
-        .perform(),
+    click: async (x: number, y: number): Promise<void> => {
+      try {
+        await this.driver
+          .actions()
+          .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 0 })
+          .press(Button.LEFT)
+          .release(Button.LEFT)
+          .perform();
+      } catch (error) {
+        const viewport = await this.run("return [visualViewport.width, visualViewport.height, outerWidth, outerHeight];");
+        throw new Error(`a click at (${x}, ${y}) failed in a viewport ${JSON.stringify(viewport)}: ${String(error)}`);
+      }
+    },
   };
 
   readonly keyboard = {
