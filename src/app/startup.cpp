@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "backups/auto_backup.h"
 #include "commands/dispatcher.h"
 #include "core/error.h"
 #include "windows/desktop_watcher.h"
@@ -48,6 +49,7 @@ void setup_app(App& app) {
   load_settings(app.core());
   open_all_windows(app);
   start_desktop_watcher(app, sync_windows);
+  app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });
   welcome_once(app);
 }
 

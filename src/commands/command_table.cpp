@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "backups/backup_commands.h"
 #include "boards/board_commands.h"
 #include "boards/board_list.h"
 #include "commands/data_commands.h"
@@ -60,6 +61,12 @@ std::span<const Command> command_table() {
       {"peek", Runs::Sync, peek_commands::peek},
       {"haptic", Runs::Sync, peek_commands::haptic},
       {"begin_drag", Runs::Sync, drag_commands::begin_drag},
+      {"backup_to_file", Runs::Async, backup_commands::backup_to_file},
+      {"backup_to_folder", Runs::Async, backup_commands::backup_to_folder},
+      {"read_backup", Runs::Sync, backup_commands::read_backup},
+      {"restore_backup", Runs::Async, backup_commands::restore_backup},
+      {"auto_backup_status", Runs::Sync, backup_commands::auto_backup_status},
+      {"cloud_folders", Runs::Sync, backup_commands::cloud_folders},
   };
   return table;
 }

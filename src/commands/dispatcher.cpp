@@ -34,7 +34,10 @@ bool invoke_handler(App& app, Invocation call, Responder respond) {
     return true;
   }
   auto shared = std::make_shared<Invocation>(std::move(call));
-  app.shell().run_async([&app, command, shared, respond = std::move(respond)] {
+  // Counted from now, not from when a worker picks it up: a call still queued
+  // has not settled either.
+  auto tracked = app.page_calls().track(shared->caller);
+  app.shell().run_async([&app, command, shared, tracked, respond = std::move(respond)] {
     respond(run_body(app, *command, *shared));
   });
   return true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/core.h"
+#include "core/page_calls.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -24,6 +25,7 @@ class App {
   Platform& platform() { return platform_; }
   Layers& layers() { return *layers_; }
   WindowMargins& margins() { return *margins_; }
+  PageCalls& page_calls() { return page_calls_; }
 
   // The Core exists from set-up on; before that, core() throws.
   Core& core();
@@ -36,6 +38,7 @@ class App {
   std::unique_ptr<Layers> layers_;
   std::unique_ptr<WindowMargins> margins_;
   std::shared_ptr<Core> core_;
+  PageCalls page_calls_;
 };
 
 }  // namespace quova

@@ -184,6 +184,43 @@ void FakeShell::run_after(std::chrono::milliseconds delay, std::function<void()>
   timers_.push_back(Timer{clock_ms_ + delay.count(), timer_seq_++, std::move(task)});
 }
 
+// Main-thread tasks run only when the test drains, on the draining thread, so
+// there is nothing to wait for.
+void FakeShell::flush_main() {}
+
+void FakeShell::start_thread(std::string name, std::function<void()>) {
+  std::lock_guard lock(mutex_);
+  threads_.push_back(std::move(name));
+}
+
+void FakeShell::file_dialog(const std::string&, FileDialogRequest request, DialogAnswer answer) {
+  std::optional<std::string> path;
+  {
+    std::lock_guard lock(mutex_);
+    dialogs_.push_back(std::move(request));
+    if (!dialog_answers_.empty()) {
+      path = std::move(dialog_answers_.front());
+      dialog_answers_.pop_front();
+    }
+  }
+  answer(std::move(path));
+}
+
+void FakeShell::answer_next_dialog(std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  dialog_answers_.push_back(std::move(path));
+}
+
+std::vector<FileDialogRequest> FakeShell::dialogs() {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
+}
+
+std::vector<std::string> FakeShell::started_threads() {
+  std::lock_guard lock(mutex_);
+  return threads_;
+}
+
 std::filesystem::path FakeShell::app_data_dir() {
   std::lock_guard lock(mutex_);
   if (data_dir_.empty()) throw Error("no application data folder");

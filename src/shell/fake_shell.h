@@ -69,12 +69,15 @@ class FakeShell : public Shell {
   void post_main(std::function<void()> task) override;
   void run_async(std::function<void()> task) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void flush_main() override;
+  void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const Json& menu) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
+  void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
   void set_launch_at_login(bool enabled) override;
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
@@ -99,6 +102,11 @@ class FakeShell : public Shell {
   std::vector<Announcement> take_announcements();  // and forget them
   std::vector<std::string> shortcuts();
   std::optional<TrayIcon> tray(std::string_view id);
+  // The next dialog answers `path` (none: cancelled); without an answer set, dialogs cancel.
+  void answer_next_dialog(std::optional<std::string> path);
+  std::vector<FileDialogRequest> dialogs();  // every dialog asked for, in order
+  // Names of the threads asked for; their bodies never run here.
+  std::vector<std::string> started_threads();
 
   // --- shaping it
   void set_focused(std::string_view label, bool focused);
@@ -140,6 +148,9 @@ class FakeShell : public Shell {
   std::map<std::string, std::function<void()>> shortcuts_;
   std::map<std::string, TrayIcon, std::less<>> trays_;
   bool launch_at_login_ = false;
+  std::vector<std::string> threads_;
+  std::deque<std::optional<std::string>> dialog_answers_;
+  std::vector<FileDialogRequest> dialogs_;
   WindowEventHandler window_event_handler_;
   bool composited_ = true;
   std::function<void()> compositing_handler_;

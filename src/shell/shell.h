@@ -82,6 +82,25 @@ using Responder = std::function<void(Reply)>;
 using InvokeHandler = std::function<bool(Invocation, Responder)>;
 using WindowEventHandler = std::function<void(const std::string& label, const WindowEvent&)>;
 
+enum class FileDialogKind { Open, Save };
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot: "json"
+  bool operator==(const FileFilter&) const = default;
+};
+
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::Open;
+  std::string title;
+  std::string default_name;  // save: the name offered
+  bool directory = false;    // open: a folder instead of a file
+  std::vector<FileFilter> filters;
+  bool operator==(const FileDialogRequest&) const = default;
+};
+// Called exactly once, with the chosen path or none when cancelled.
+using DialogAnswer = std::function<void(std::optional<std::string> path)>;
+
 struct TrayIcon {
   std::string id;
   std::string tooltip;
@@ -132,6 +151,12 @@ class Shell {
   // Runs `task` once `delay` has passed, on a thread of the timers' own: no
   // command on the worker pool, nor another timer's task, can hold it up.
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Returns once the main thread has run every task posted before the call
+  // (at once on the main thread itself).
+  virtual void flush_main() = 0;
+  // A long-lived thread of its own for `body`, for the life of the process.
+  // Throws Error when no thread can be made.
+  virtual void start_thread(std::string name, std::function<void()> body) = 0;
 
   // --- the rest of the desktop
   virtual std::filesystem::path app_data_dir() = 0;  // throws Error
@@ -141,6 +166,8 @@ class Shell {
   virtual void clear_shortcuts() = 0;
   // `on_press` runs on the main thread. Throws Error for a chord it cannot register.
   virtual void register_shortcut(const std::string& chord, std::function<void()> on_press) = 0;
+  // A native file dialog over the window `parent`; answers later, on any thread.
+  virtual void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) = 0;
   virtual void set_launch_at_login(bool enabled) = 0;  // throws Error
   virtual bool launch_at_login() = 0;
   [[noreturn]] virtual void exit(int code) = 0;

@@ -6,10 +6,6 @@
 
 namespace quova {
 
-namespace {
-constexpr const char* kSettingsKey = "settings";
-}  // namespace
-
 Settings load_settings(Core& core) {
   std::optional<std::string> text = get_setting(core, kSettingsKey);
   if (!text) return default_settings();

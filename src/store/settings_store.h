@@ -8,6 +8,9 @@
 
 namespace quova {
 
+// The settings-table key that holds the document.
+inline constexpr const char* kSettingsKey = "settings";
+
 // The row "settings" read by the settings reading rules. No row, or a text that
 // does not read, gives the defaults (the row is left as it is); only database
 // errors are thrown.

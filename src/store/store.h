@@ -12,6 +12,7 @@
 
 #include "core/core.h"
 #include "model/records.h"
+#include "model/settings.h"
 #include "store/sqlite.h"
 
 namespace quova {
@@ -73,9 +74,12 @@ struct ReplaceCounts {
   std::size_t boards = 0;  // given boards
   std::size_t hidden = 0;  // live loose visible notes hidden because their desktop is gone
 };
-// Replaces the three data tables in one transaction (settings untouched).
+// Replaces the three data tables in one transaction. Given settings are stored
+// in the same transaction, so data and settings switch together or not at all;
+// without them the settings row is untouched.
 ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std::vector<Note> notes,
-                               const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops);
+                               const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops,
+                               const std::optional<Settings>& settings = std::nullopt);
 
 // The same work without the lock, for use inside a transaction that holds it.
 std::optional<Note> read_note_in(Connection& conn, const std::string& id);
@@ -83,6 +87,8 @@ std::optional<Board> read_board_in(Connection& conn, const std::string& id);
 void upsert_note_row(Connection& conn, const Note& note);
 void upsert_board_row(Connection& conn, const Board& board);
 void insert_link_row(Connection& conn, const Link& link);
+std::int64_t next_board_sort_in(Connection& conn);
+void set_setting_in(Connection& conn, const std::string& key, const std::string& value);
 Note note_from_row(const Statement& row);
 Board board_from_row(const Statement& row);
 Link link_from_row(const Statement& row);

@@ -113,13 +113,13 @@ std::vector<Link> query_all_links(Core& core) {
   });
 }
 
-std::int64_t next_board_sort(Core& core) {
-  return core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(conn, "SELECT COALESCE(MAX(sort), 0) + 1 FROM boards", 0);
-    stmt.step();
-    return stmt.integer(0);
-  });
+std::int64_t next_board_sort_in(Connection& conn) {
+  Statement stmt = prepare_checked(conn, "SELECT COALESCE(MAX(sort), 0) + 1 FROM boards", 0);
+  stmt.step();
+  return stmt.integer(0);
 }
+
+std::int64_t next_board_sort(Core& core) { return core.with_db(next_board_sort_in); }
 
 std::optional<std::string> get_setting(Core& core, const std::string& key) {
   return core.with_db([&](Connection& conn) -> std::optional<std::string> {

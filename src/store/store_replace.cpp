@@ -1,6 +1,7 @@
 // Replacing every note, board and link at once, as a full restore does.
 
 #include "desktops/desktops.h"
+#include "store/settings_store.h"
 #include "store/store.h"
 
 namespace quova {
@@ -19,7 +20,8 @@ bool hide_if_homeless(Note& note, const std::vector<DesktopEntry>& desktops) {
 }  // namespace
 
 ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std::vector<Note> notes,
-                               const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops) {
+                               const std::vector<Link>& links, const std::vector<DesktopEntry>& desktops,
+                               const std::optional<Settings>& settings) {
   ReplaceCounts counts;
   counts.boards = boards.size();
   for (Note& note : notes) {
@@ -32,6 +34,7 @@ ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std
     for (const Board& board : boards) upsert_board_row(conn, board);
     for (const Note& note : notes) upsert_note_row(conn, note);
     for (const Link& link : links) insert_link_row(conn, link);
+    if (settings) set_setting_in(conn, kSettingsKey, to_compact(settings_to_json(*settings)));
     tx.commit();
   });
   return counts;

@@ -48,15 +48,16 @@ void save_link(Core& core, const Link& link) {
   core.with_db([&](Connection& conn) { insert_link_row(conn, link); });
 }
 
+void set_setting_in(Connection& conn, const std::string& key, const std::string& value) {
+  Statement stmt = prepare_checked(
+      conn, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2", 2);
+  stmt.bind(1, key);
+  stmt.bind(2, value);
+  stmt.run();
+}
+
 void set_setting(Core& core, const std::string& key, const std::string& value) {
-  core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(
-        conn, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
-        2);
-    stmt.bind(1, key);
-    stmt.bind(2, value);
-    stmt.run();
-  });
+  core.with_db([&](Connection& conn) { set_setting_in(conn, key, value); });
 }
 
 Note change_note(Core& core, const std::string& id, const std::function<void(Connection&, Note&)>& change) {

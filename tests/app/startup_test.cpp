@@ -49,6 +49,13 @@ TEST(SetupApp, FirstStartCreatesTheFolderAndAMigratedDatabase) {
   EXPECT_EQ(reply->body, "[]");
 }
 
+TEST(SetupApp, StartsTheDailyBackupOnAThreadOfItsOwn) {
+  TempDir tmp;
+  Program p(tmp.path());
+  setup_app(p.app);
+  EXPECT_EQ(p.shell.started_threads(), std::vector<std::string>{"auto-backup"});
+}
+
 TEST(SetupApp, AFolderThatCannotBeMadeStopsTheStart) {
   TempDir tmp;
   std::ofstream(tmp.path() / "blocker") << "a file where the folder should be";

@@ -147,6 +147,10 @@ void DevHost::handle_control(const Json& id, const std::string& name, const Json
   } else if (name == "drain") {
     shell_.drain();
     answer(id, "ok", "null");
+  } else if (name == "dialog") {
+    const Json answer_path = request.value("answer", Json(nullptr));
+    shell_.answer_next_dialog(answer_path.is_string() ? std::optional(answer_path.get<std::string>()) : std::nullopt);
+    answer(id, "ok", "null");
   } else if (shape_platform(name, request, shell_, screen_, registry_)) {
     answer(id, "ok", "null");
   } else {

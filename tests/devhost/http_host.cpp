@@ -4,6 +4,7 @@
 
 #include "commands/dispatcher.h"
 #include "model/json_read.h"
+#include "shell/file_dialogs.h"
 #include "shell/invoke_key.h"
 #include "shell/page_serving.h"
 
@@ -24,6 +25,7 @@ HttpHost::HttpHost(DevHost& host, std::mutex& host_mutex, PageReader pages, int 
   channel_.set_handler([this](Invocation call, Responder respond) {
     return invoke_handler(host_.app(), std::move(call), std::move(respond));
   });
+  add_dialog_functions(channel_, host_.shell());
   // Native timers run on the fake clock; in HTTP mode it follows real time so
   // pages see the program's delays as they are.
   clock_ = std::thread([this] { pump_clock(); });

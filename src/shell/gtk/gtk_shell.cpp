@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <system_error>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -173,6 +175,18 @@ void GtkShell::run_async(std::function<void()> task) { runner_.run_async(std::mo
 
 void GtkShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
   runner_.run_after(delay, std::move(task));
+}
+
+void GtkShell::flush_main() {
+  run_on_main([] {});
+}
+
+void GtkShell::start_thread(std::string name, std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error& e) {
+    throw Error::wrap("starting the " + name + " thread", e);
+  }
 }
 
 // --- pages

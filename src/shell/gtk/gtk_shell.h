@@ -75,12 +75,15 @@ class GtkShell : public Shell {
   void post_main(std::function<void()> task) override;
   void run_async(std::function<void()> task) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void flush_main() override;
+  void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const Json& menu) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
+  void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
   void set_launch_at_login(bool enabled) override;
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;

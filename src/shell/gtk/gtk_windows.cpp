@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 
 #include "core/error.h"
+#include "shell/file_dialogs.h"
 #include "shell/gtk/gtk_shell_impl.h"
 
 namespace quova {
@@ -331,6 +332,7 @@ void GtkShell::add_shell_functions() {
     if (!host) return respond(Reply::result("null"));
     popup_page_menu(*host, args, [respond](std::string chosen) { respond(Reply::result(std::move(chosen))); });
   });
+  add_dialog_functions(channel_, *this);
 }
 
 }  // namespace quova

@@ -97,6 +97,21 @@ try:
     proc.stdin.flush()
     reader.join(timeout=10)
     check.equal("event delivered", received, [{"event": "data-changed", "payload": None}])
+
+    # The file dialogs answer the path chosen, or null for a cancel.
+    proc.stdin.write(json.dumps({"id": 2, "control": "dialog", "answer": "/home/me/b.json"}) + "\n")
+    proc.stdin.flush()
+    while json.loads(proc.stdout.readline()).get("id") != 2:
+        pass
+    save = {"title": "Back up", "defaultPath": "Quova Notes backup 2026-12-14.json",
+            "filters": [{"name": "Quova Notes backup", "extensions": ["json"]}]}
+    check.equal("save dialog", post({"key": key, "label": "dashboard", "cmd": "shell:save_dialog", "args": save}),
+                {"ok": "/home/me/b.json"})
+    check.equal("cancelled dialog", post({"key": key, "label": "dashboard", "cmd": "shell:open_dialog",
+                                          "args": {"directory": True}}), {"ok": None})
+    check.equal("faulty dialog", post({"key": key, "label": "dashboard", "cmd": "shell:open_dialog",
+                                       "args": {"filters": "json"}}),
+                {"error": "invalid dialog argument `filters`: expected an array"})
 finally:
     proc.terminate()
     check.equal("stops on a signal", proc.wait(timeout=10), 0)
