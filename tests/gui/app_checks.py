@@ -142,3 +142,14 @@ def close_dashboard(env, limit=60):
     wid = wait_until(lambda: window_with_role(env, "dashboard"), "the dashboard's welcome page", limit=limit)
     subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
     wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=limit)
+
+
+def close_dashboard_if_open(env):
+    """Closes the welcome page's dashboard when set-up opened one (a start that
+    did not get to record that the welcome page was shown opens it again)."""
+    from xsession import wait_until
+
+    wid = window_with_role(env, "dashboard")
+    if wid:
+        subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
+        wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=60)

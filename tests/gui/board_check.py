@@ -11,7 +11,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, margin, query,  # noqa: E402
+from app_checks import (canary_share, check, close_dashboard_if_open, database, failures, finish, live_notes,  # noqa: E402
+                        margin, query,
                         shown_window, window_facts, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -56,6 +57,7 @@ def drag_note_onto_board(env, db_path, note_id):
     check(bool(wid), "the note's window is shown")
     if not wid:
         return
+    close_dashboard_if_open(env)
     wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
     m = margin(db_path)
     grab = (facts["x"] + m + 12, facts["y"] + m + 10)
