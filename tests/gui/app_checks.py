@@ -153,3 +153,4 @@ def close_dashboard_if_open(env):
     if wid:
         subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
         wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=60)
+    return bool(wid)

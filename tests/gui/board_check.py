@@ -57,7 +57,9 @@ def drag_note_onto_board(env, db_path, note_id):
     check(bool(wid), "the note's window is shown")
     if not wid:
         return
-    close_dashboard_if_open(env)
+    if close_dashboard_if_open(env):
+        # The note in hand again, as it was before the welcome page took the focus.
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
     wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
     m = margin(db_path)
     grab = (facts["x"] + m + 12, facts["y"] + m + 10)
