@@ -5,6 +5,9 @@
 #include "backups/auto_backup.h"
 #include "commands/dispatcher.h"
 #include "core/error.h"
+#include "dashboard/dashboard_window.h"
+#include "settings/apply_settings.h"
+#include "tray/tray_menu.h"
 #include "windows/desktop_watcher.h"
 #include "notes/note_windows.h"
 #include "windows/sync_windows.h"
@@ -34,6 +37,25 @@ void welcome_once(App& app) {
   if (query_notes(core, NoteFilter::Live).empty()) create_welcome_note(app);
 }
 
+// The dashboard's welcome page, once, even for an installation already
+// welcomed. The key is written only once the page is up: a start that fails to
+// show it shows it again next time.
+void welcome_page_once(App& app) {
+  Core& core = app.core();
+  if (get_setting(core, "welcome-v2")) return;
+  show_dashboard(app, "welcome");
+  set_setting(core, "welcome-v2", "1");
+}
+
+void apply_stored_settings(App& app) {
+  const Settings settings = load_settings(app.core());
+  try {
+    apply_settings(app, settings);
+  } catch (const std::exception&) {
+    // A shortcut another program holds must not stop the start.
+  }
+}
+
 }  // namespace
 
 void install_handlers(App& app) {
@@ -41,20 +63,28 @@ void install_handlers(App& app) {
       [&app](Invocation call, Responder respond) { return invoke_handler(app, std::move(call), std::move(respond)); });
   install_window_event_handler(app);
   app.shell().set_compositing_handler([&app] { remake_note_windows(app); });
+  app.set_data_changed_follower(refresh_tray_menu);
 }
 
 // The steps of a start, in their order. A step that throws stops the start.
 void setup_app(App& app) {
   app.set_core(open_storage(app));
-  load_settings(app.core());
+  build_tray_icon(app);
+  apply_stored_settings(app);
   open_all_windows(app);
   start_desktop_watcher(app, sync_windows);
   app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });
   welcome_once(app);
+  welcome_page_once(app);
 }
 
-// What a second start sends is ignored. Bringing up the dashboard belongs here
-// once the dashboard window exists.
-void on_second_instance(App&, const std::vector<std::string>&, const std::filesystem::path&) {}
+// What a second start sends is ignored: it only brings up the dashboard as it is.
+void on_second_instance(App& app, const std::vector<std::string>&, const std::filesystem::path&) {
+  try {
+    show_dashboard(app, std::nullopt);
+  } catch (const std::exception&) {
+    // The user can still reach it from the tray.
+  }
+}
 
 }  // namespace quova

@@ -6,6 +6,7 @@
 #include "boards/board_commands.h"
 #include "boards/board_list.h"
 #include "commands/data_commands.h"
+#include "dashboard/dashboard_window.h"
 #include "desktops/desktop_commands.h"
 #include "windows/drag.h"
 #include "notes/note_commands.h"
@@ -58,6 +59,8 @@ std::span<const Command> command_table() {
       {"set_link_color", Runs::Sync, board_commands::set_link_color},
       {"delete_link", Runs::Sync, board_commands::delete_link},
       {"get_settings", Runs::Sync, settings_commands::get_settings},
+      {"save_settings", Runs::Async, settings_commands::save_settings},
+      {"open_dashboard", Runs::Async, dashboard_commands::open_dashboard},
       {"peek", Runs::Sync, peek_commands::peek},
       {"haptic", Runs::Sync, peek_commands::haptic},
       {"begin_drag", Runs::Sync, drag_commands::begin_drag},

@@ -12,7 +12,14 @@ void announce(App& app, std::string_view event, const Json& payload, std::option
   }
 }
 
-void emit_data_changed(App& app) { announce(app, "data-changed", nullptr); }
+void emit_data_changed(App& app) {
+  announce(app, "data-changed", nullptr);
+  try {
+    app.follow_data_changed();
+  } catch (...) {
+    // What follows an announcement has nobody to report to either.
+  }
+}
 
 void emit_note_changed(App& app, const Note& note) { announce(app, "note-changed", note_to_json(note)); }
 

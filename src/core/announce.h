@@ -15,6 +15,7 @@ namespace quova {
 void announce(App& app, std::string_view event, const Json& payload,
               std::optional<std::string> target = std::nullopt);
 
+// Also runs what follows every data change (the tray menu is rebuilt).
 void emit_data_changed(App& app);
 void emit_note_changed(App& app, const Note& note);
 void emit_board_changed(App& app, const Board& board);

@@ -24,4 +24,18 @@ std::shared_ptr<Core> App::core_ref() { return std::atomic_load(&core_); }
 
 void App::set_core(std::shared_ptr<Core> core) { std::atomic_store(&core_, std::move(core)); }
 
+void App::set_data_changed_follower(std::function<void(App&)> follower) {
+  std::lock_guard lock(follower_mutex_);
+  data_changed_follower_ = std::move(follower);
+}
+
+void App::follow_data_changed() {
+  std::function<void(App&)> follower;
+  {
+    std::lock_guard lock(follower_mutex_);
+    follower = data_changed_follower_;
+  }
+  if (follower) follower(*this);
+}
+
 }  // namespace quova

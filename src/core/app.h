@@ -2,7 +2,9 @@
 // The application handle: what every command body, main-thread task and
 // background thread reaches the program through.
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/core.h"
 #include "core/page_calls.h"
@@ -32,6 +34,11 @@ class App {
   std::shared_ptr<Core> core_ref();
   void set_core(std::shared_ptr<Core> core);
 
+  // What every "data-changed" announcement also sets off (the tray menu's
+  // rebuild, installed by start-up). Runs on the announcing thread.
+  void set_data_changed_follower(std::function<void(App&)> follower);
+  void follow_data_changed();
+
  private:
   Shell& shell_;
   Platform platform_;
@@ -39,6 +46,8 @@ class App {
   std::unique_ptr<WindowMargins> margins_;
   std::shared_ptr<Core> core_;
   PageCalls page_calls_;
+  std::mutex follower_mutex_;
+  std::function<void(App&)> data_changed_follower_;
 };
 
 }  // namespace quova

@@ -239,7 +239,7 @@ bool FakeShell::has_tray(std::string_view id) {
   return trays_.find(id) != trays_.end();
 }
 
-void FakeShell::set_tray_menu(std::string_view id, const Json& menu) {
+void FakeShell::set_tray_menu(std::string_view id, const TrayMenu& menu) {
   std::lock_guard lock(mutex_);
   if (auto it = trays_.find(id); it != trays_.end()) it->second.menu = menu;
 }
@@ -252,17 +252,19 @@ void FakeShell::clear_shortcuts() {
 void FakeShell::register_shortcut(const std::string& chord, std::function<void()> on_press) {
   std::lock_guard lock(mutex_);
   if (std::find(failing_shortcuts_.begin(), failing_shortcuts_.end(), chord) != failing_shortcuts_.end())
-    throw Error("could not register the shortcut " + chord);
+    throw Error("taken by another program");
   shortcuts_[chord] = std::move(on_press);
 }
 
 void FakeShell::set_launch_at_login(bool enabled) {
   std::lock_guard lock(mutex_);
+  if (fail_launch_at_login_) throw Error(*fail_launch_at_login_);
   launch_at_login_ = enabled;
 }
 
 bool FakeShell::launch_at_login() {
   std::lock_guard lock(mutex_);
+  if (fail_launch_at_login_) throw Error(*fail_launch_at_login_);
   return launch_at_login_;
 }
 
@@ -371,6 +373,18 @@ std::vector<std::string> FakeShell::shortcuts() {
   return out;
 }
 
+bool FakeShell::press_shortcut(const std::string& chord) {
+  std::function<void()> on_press;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = shortcuts_.find(chord);
+    if (it == shortcuts_.end()) return false;
+    on_press = it->second;
+  }
+  if (on_press) on_press();
+  return true;
+}
+
 std::optional<TrayIcon> FakeShell::tray(std::string_view id) {
   std::lock_guard lock(mutex_);
   auto it = trays_.find(id);
@@ -416,6 +430,11 @@ void FakeShell::fail_shortcut(std::string chord) {
 void FakeShell::fail_tray(std::string error) {
   std::lock_guard lock(mutex_);
   fail_tray_ = std::move(error);
+}
+
+void FakeShell::fail_launch_at_login(std::string error) {
+  std::lock_guard lock(mutex_);
+  fail_launch_at_login_ = std::move(error);
 }
 
 void FakeShell::on_announce(std::function<void(const Announcement&)> observer) {

@@ -74,7 +74,7 @@ class FakeShell : public Shell {
   std::filesystem::path app_data_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
-  void set_tray_menu(std::string_view id, const Json& menu) override;
+  void set_tray_menu(std::string_view id, const TrayMenu& menu) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
   void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
@@ -101,6 +101,9 @@ class FakeShell : public Shell {
   std::vector<Announcement> announcements();
   std::vector<Announcement> take_announcements();  // and forget them
   std::vector<std::string> shortcuts();
+  // Presses a registered chord as the user would (on this thread, as the main
+  // thread); false when no such chord is registered.
+  bool press_shortcut(const std::string& chord);
   std::optional<TrayIcon> tray(std::string_view id);
   // The next dialog answers `path` (none: cancelled); without an answer set, dialogs cancel.
   void answer_next_dialog(std::optional<std::string> path);
@@ -119,6 +122,7 @@ class FakeShell : public Shell {
   void withhold_handles(bool withhold);                  // new windows get no native handle
   void fail_shortcut(std::string chord);                 // registering it throws
   void fail_tray(std::string error);                     // build_tray throws it
+  void fail_launch_at_login(std::string error);          // asking or changing it throws
   // Observes announcements as they are made (the dev host prints them).
   void on_announce(std::function<void(const Announcement&)> observer);
 
@@ -151,6 +155,7 @@ class FakeShell : public Shell {
   std::vector<std::string> threads_;
   std::deque<std::optional<std::string>> dialog_answers_;
   std::vector<FileDialogRequest> dialogs_;
+  std::optional<std::string> fail_launch_at_login_;
   WindowEventHandler window_event_handler_;
   bool composited_ = true;
   std::function<void()> compositing_handler_;

@@ -71,7 +71,7 @@ std::optional<std::string> keysym_of(std::string_view key) {
 
 KeyChord parse_key_chord(std::string_view chord) {
   auto refuse = [&](const std::string& why) -> Error {
-    return Error("invalid shortcut `" + std::string(chord) + "`: " + why);
+    return Error("invalid shortcut: " + why);
   };
   std::vector<std::string_view> parts;
   std::size_t start = 0;

@@ -13,7 +13,8 @@ struct KeyChord {
   bool operator==(const KeyChord&) const = default;
 };
 
-// Throws Error("invalid shortcut `...`: ...") for anything else.
+// Throws Error("invalid shortcut: {reason}") for anything else; the caller
+// names the chord.
 KeyChord parse_key_chord(std::string_view chord);
 
 }  // namespace quova

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/record_json.h"
+#include "shell/tray_menu.h"
 
 namespace quova {
 
@@ -41,6 +42,8 @@ struct WindowOptions {
   std::optional<Rgba> background; // opaque background of window and web view
   bool shadow = false;            // system drop shadow
   bool accept_first_mouse = true; // first click on the inactive window reaches the page
+  bool centered = false;          // placed in the middle of the screen (x and y unused)
+  double min_width = 0, min_height = 0;  // logical inner size the user cannot shrink it below
   bool focus_web_view = false;    // the web view takes the keyboard focus when created
 };
 
@@ -105,7 +108,8 @@ struct TrayIcon {
   std::string id;
   std::string tooltip;
   std::string png;  // encoded image bytes
-  Json menu;        // menu description (items, submenus, checks, separators)
+  TrayMenu menu;
+  // Runs on the main thread with the id of the item clicked.
   std::function<void(const std::string& item_id)> on_menu_event;
 };
 
@@ -162,14 +166,18 @@ class Shell {
   virtual std::filesystem::path app_data_dir() = 0;  // throws Error
   virtual void build_tray(TrayIcon icon) = 0;         // throws Error
   virtual bool has_tray(std::string_view id) = 0;
-  virtual void set_tray_menu(std::string_view id, const Json& menu) = 0;
+  // Replaces the menu of the icon with that id; nothing when there is none. Throws Error.
+  virtual void set_tray_menu(std::string_view id, const TrayMenu& menu) = 0;
   virtual void clear_shortcuts() = 0;
-  // `on_press` runs on the main thread. Throws Error for a chord it cannot register.
+  // `on_press` runs on the main thread, once per press however long the keys
+  // are held. Throws Error whose text is the reason when the chord cannot be
+  // registered (taken by another program, no such key). On the main thread it
+  // registers at once; from another thread it waits for the main thread.
   virtual void register_shortcut(const std::string& chord, std::function<void()> on_press) = 0;
   // A native file dialog over the window `parent`; answers later, on any thread.
   virtual void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) = 0;
   virtual void set_launch_at_login(bool enabled) = 0;  // throws Error
-  virtual bool launch_at_login() = 0;
+  virtual bool launch_at_login() = 0;                  // throws Error when it cannot be told
   [[noreturn]] virtual void exit(int code) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "support/sample_records.h"
+#include "tray/tray_menu.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -191,6 +192,92 @@ TEST(Welcome, OnlyTrashedNotesStillGetTheWelcomeNote) {
   auto notes = p.live();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].id, "old");
+}
+
+TEST(Welcome, FirstStartBuildsTheTrayAppliesTheSettingsAndShowsTheWelcomePage) {
+  TempDir tmp;
+  Started p(tmp.path());
+  auto icon = p.shell.tray("quova");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->tooltip, "Quova Notes");
+  EXPECT_EQ(icon->menu, build_tray_menu(p.app));
+  EXPECT_EQ(p.shell.shortcuts(), (std::vector<std::string>{"Control+Alt+D", "Control+Alt+N", "Control+Alt+S"}));
+  auto dashboard = p.shell.window("dashboard");
+  ASSERT_TRUE(dashboard);
+  EXPECT_EQ(dashboard->options.page, "dashboard.html#welcome");
+  EXPECT_EQ(get_setting(p.app.core(), "welcome-v2"), "1");
+}
+
+TEST(Welcome, TheWelcomePageShowsOnceEvenForAnInstallationAlreadyWelcomed) {
+  TempDir tmp;
+  {
+    Program before(tmp.path());
+    setup_app(before.app);
+    Core& core = before.app.core();
+    core.with_db([](Connection& c) { c.execute_batch("DELETE FROM settings WHERE key = 'welcome-v2'"); });
+  }
+  {
+    Started again(tmp.path());
+    EXPECT_EQ(again.live().size(), 1u) << "no second welcome note";
+    ASSERT_TRUE(again.shell.window("dashboard"));
+    EXPECT_EQ(again.shell.window("dashboard")->options.page, "dashboard.html#welcome");
+  }
+  Started third(tmp.path());
+  EXPECT_FALSE(third.shell.has_window("dashboard"));
+}
+
+TEST(Welcome, AWelcomePageThatCannotOpenStopsTheStartAndComesNextTime) {
+  TempDir tmp;
+  Note off_the_desktop = stored_note("mine", std::nullopt);
+  off_the_desktop.hidden = true;
+  seed(tmp.path(), {off_the_desktop});
+  {
+    Program p(tmp.path());
+    p.shell.fail_next_create("no window today");  // no note window: the first window made is the dashboard
+    EXPECT_THROW(setup_app(p.app), Error);
+    EXPECT_FALSE(get_setting(p.app.core(), "welcome-v2"));
+  }
+  Started next(tmp.path());
+  EXPECT_EQ(next.shell.window("dashboard")->options.page, "dashboard.html#welcome");
+}
+
+TEST(SetupApp, ATrayThatCannotBeBuiltStopsTheStart) {
+  TempDir tmp;
+  Program p(tmp.path());
+  p.shell.fail_tray("no tray");
+  EXPECT_THROW(setup_app(p.app), Error);
+  EXPECT_TRUE(p.shell.window_labels().empty());
+}
+
+TEST(SetupApp, SettingsThatCannotAllBeAppliedDoNotStopTheStart) {
+  TempDir tmp;
+  Program p(tmp.path());
+  p.shell.fail_shortcut("Control+Alt+S");
+  p.shell.fail_launch_at_login("no autostart folder");
+  setup_app(p.app);
+  EXPECT_EQ(p.shell.shortcuts(), (std::vector<std::string>{"Control+Alt+D", "Control+Alt+N"}));
+}
+
+TEST(SecondInstance, BringsUpTheDashboardWithoutChangingItsPage) {
+  TempDir tmp;
+  Started p(tmp.path());
+  p.shell.close_window("dashboard");
+  on_second_instance(p.app, {"quova-notes", "--anything"}, "/somewhere");
+  p.shell.drain();
+  ASSERT_TRUE(p.shell.window("dashboard"));
+  EXPECT_EQ(p.shell.window("dashboard")->options.page, "dashboard.html");
+
+  p.shell.set_focused("dashboard", false);
+  p.shell.take_announcements();
+  on_second_instance(p.app, {}, {});
+  p.shell.drain();
+  EXPECT_TRUE(p.shell.window("dashboard")->focused);
+  for (const auto& a : p.shell.announcements()) EXPECT_NE(a.event, "dashboard-page");
+
+  p.shell.close_window("dashboard");
+  p.shell.fail_next_create("no window today");
+  on_second_instance(p.app, {}, {});  // dropped
+  EXPECT_FALSE(p.shell.has_window("dashboard"));
 }
 
 }  // namespace

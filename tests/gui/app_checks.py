@@ -135,3 +135,25 @@ def canary_share(env, wid):
     yellow = sum(1 for i in range(0, total * 3, 3)
                  if pixels[i] > 180 and pixels[i + 1] > 170 and pixels[i + 2] < 170 and pixels[i] - pixels[i + 2] > 50)
     return yellow / total if total else 0.0
+
+
+def close_dashboard(env, limit=60):
+    """A first start opens the dashboard on its welcome page, in front of the
+    welcome note: the user closes it, as checks of the note do first."""
+    from xsession import wait_until
+
+    wid = wait_until(lambda: window_with_role(env, "dashboard"), "the dashboard's welcome page", limit=limit)
+    subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
+    wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=limit)
+
+
+def close_dashboard_if_open(env):
+    """Closes the welcome page's dashboard when set-up opened one (a start that
+    did not get to record that the welcome page was shown opens it again)."""
+    from xsession import wait_until
+
+    wid = window_with_role(env, "dashboard")
+    if wid:
+        subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
+        wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=60)
+    return bool(wid)

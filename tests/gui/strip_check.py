@@ -10,8 +10,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, margin, query,  # noqa: E402
-                        shown_window)
+from app_checks import (canary_share, check, close_dashboard, database, failures, finish, live_notes, margin,  # noqa: E402
+                        query, shown_window)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # A quick click (press and release at once), and a press held as a hand holds it.
@@ -36,6 +36,7 @@ def main(program):
                 check(False, "the program runs with its welcome note")
                 return finish()
             note_id = notes[0][0]
+            close_dashboard(env)
             wid, facts = shown_window(env, "note-" + note_id)
             check(bool(wid), "the note's window is shown")
             if not wid:
@@ -43,6 +44,9 @@ def main(program):
             m = margin(db_path)
             # The page takes presses once it has drawn its paper.
             wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            # As the welcome note was before the welcome page took the focus: the
+            # user's note in hand, focused.
+            subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             strip = (facts["x"] + m + 12, facts["y"] + m + 10)  # the strip's left end, clear of the toolbar
             for presses, want, what in ((QUICK, 1, "two quick clicks fold the note"),
                                         (HELD, 0, "two held presses unfold it")):

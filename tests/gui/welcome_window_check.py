@@ -2,9 +2,9 @@
 """The first start of quova-notes on a clean profile, under a real X server with
 a window manager: the welcome note gets its window, found by its role
 "note-{id}", shown at the note's place less the margin, as large as its paper
-plus twice the margin, and out of the taskbar. Like every new note it comes up
-in front with the focus; once the user turns to another window it goes back to
-the wallpaper layer, held below other windows. The second start opens the same
+plus twice the margin, and out of the taskbar. The dashboard's welcome page,
+opened last, comes up in front of it and is closed first; once the user turns
+to another window the note is held below other windows, on the wallpaper. The second start opens the same
 window the same way from the stored note, below other windows at once.
 
 A screenshot of the note page is kept in the artifacts folder (the second
@@ -16,8 +16,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, margin,  # noqa: E402
-                        shown_window, window_facts, x_output)
+from app_checks import (canary_share, check, close_dashboard, database, failures, finish, live_notes,  # noqa: E402
+                        margin, shown_window, window_facts, x_output)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 
@@ -66,6 +66,7 @@ def screenshot(env, wid, artifacts):
 
 def first_start(x, env, db_path, note, artifacts):
     role = "note-" + note[0]
+    close_dashboard(env)
     wid, facts = shown_window(env, role)
     check_place("first start", facts, role, expected_geometry(env, db_path, note))
     if not wid:

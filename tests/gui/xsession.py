@@ -91,6 +91,27 @@ class XSession:
         self.apps.append((wrapper, pid))
         return wrapper, pid
 
+    def start_session_bus(self):
+        """A session bus of its own (ended with the session); returns its address."""
+        read_end, write_end = os.pipe()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(bus)
+        os.close(write_end)
+        with os.fdopen(read_end) as lines:
+            address = lines.readline().strip()
+        if not address:
+            raise AssertionError("the session bus did not start")
+        return address
+
+    def start_on_bus(self, argv, env, log_name):
+        """Starts `argv` directly, on whatever bus `env` names; returns the process."""
+        log = open(os.path.join(self.root, log_name + ".log"), "wb")
+        process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        self.apps.append((process, process.pid))
+        return process
+
     def log(self, log_name="app"):
         try:
             with open(os.path.join(self.root, log_name + ".log"), "rb") as f:

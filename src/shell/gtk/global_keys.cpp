@@ -43,7 +43,7 @@ void GlobalKeys::add(const std::string& chord, std::function<void()> on_press) {
   Display* display = x_display();
   const KeySym keysym = XStringToKeysym(parsed.key.c_str());
   const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-  if (keycode == 0) throw Error("could not register the shortcut " + chord + ": no such key on this keyboard");
+  if (keycode == 0) throw Error("no such key on this keyboard");
   Grab grab{chord, keycode, 0, std::move(on_press)};
   if (parsed.control) grab.modifiers |= ControlMask;
   if (parsed.alt) grab.modifiers |= Mod1Mask;
@@ -65,7 +65,7 @@ void GlobalKeys::add(const std::string& chord, std::function<void()> on_press) {
   XSync(display, False);
   if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
     ungrab(grab);
-    throw Error("could not register the shortcut " + chord + ": another program holds it");
+    throw Error("already taken by another program");
   }
   grabs_.push_back(std::move(grab));
 }

@@ -17,7 +17,8 @@ class GlobalKeys {
   GlobalKeys(const GlobalKeys&) = delete;
   GlobalKeys& operator=(const GlobalKeys&) = delete;
 
-  // Throws Error when the chord is invalid or another program holds it.
+  // Throws Error with the reason when the chord is invalid, names no key of
+  // this keyboard, or another program holds it.
   void add(const std::string& chord, std::function<void()> on_press);
   void clear();
 

@@ -234,19 +234,23 @@ std::filesystem::path GtkShell::app_data_dir() { return app_data_dir_from(proces
 
 void GtkShell::build_tray(TrayIcon icon) {
   run_on_main([&] {
-    auto tray = std::make_unique<Tray>(icon.png, icon.tooltip, icon.menu, icon.on_menu_event);
+    auto tray = std::make_unique<Tray>(icon.id, icon.png, icon.tooltip, icon.menu, icon.on_menu_event,
+                                       app_data_dir() / "icons");
     impl_->trays[icon.id] = std::move(tray);
   });
+  std::lock_guard lock(tray_mutex_);
+  tray_ids_.insert(icon.id);
 }
 
 bool GtkShell::has_tray(std::string_view id) {
-  bool found = false;
-  run_on_main([&] { found = impl_->trays.find(id) != impl_->trays.end(); });
-  return found;
+  std::lock_guard lock(tray_mutex_);
+  return tray_ids_.find(id) != tray_ids_.end();
 }
 
-void GtkShell::set_tray_menu(std::string_view id, const Json& menu) {
-  run_on_main([&] {
+// Posted, not waited for: a refresh may come from any thread that announces a
+// change, and of two refreshes the later one wins.
+void GtkShell::set_tray_menu(std::string_view id, const TrayMenu& menu) {
+  post_main([this, id = std::string(id), menu] {
     if (auto it = impl_->trays.find(id); it != impl_->trays.end()) it->second->set_menu(menu);
   });
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <deque>
 #include <string>
 #include <thread>
@@ -80,7 +81,7 @@ class GtkShell : public Shell {
   std::filesystem::path app_data_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
-  void set_tray_menu(std::string_view id, const Json& menu) override;
+  void set_tray_menu(std::string_view id, const TrayMenu& menu) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
   void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
@@ -122,6 +123,10 @@ class GtkShell : public Shell {
   WindowEventHandler window_event_handler_;
   std::function<void()> compositing_handler_;
   std::atomic<bool> composited_{false};
+
+  // The ids of the trays built, readable from any thread without the main loop.
+  std::mutex tray_mutex_;
+  std::set<std::string, std::less<>> tray_ids_;
 
   std::unique_ptr<Impl> impl_;  // main thread only
 };

@@ -101,11 +101,25 @@ void apply_size(Host& host, double width, double height) {
   gtk_window_resize(window, w, h);
 }
 
-void present(Host& host) {
-  guint32 time = host.last_press ? gdk_event_get_time(host.last_press) : GDK_CURRENT_TIME;
+void present_at(Host& host, guint32 time) {
   gtk_widget_show(host.window);
   gtk_window_present_with_time(GTK_WINDOW(host.window), time);
   gtk_widget_grab_focus(GTK_WIDGET(host.view));
+}
+
+// A page asking for the focus does so right after the user touched it.
+void present(Host& host) {
+  present_at(host, host.last_press ? gdk_event_get_time(host.last_press) : GDK_CURRENT_TIME);
+}
+
+// The program asks for the focus on the user's behalf (a shortcut, the tray, a
+// second start), with no event of ours to show for it: the window manager's
+// focus-stealing prevention lets the request through when it is stamped with
+// the X server's time of now.
+void present_now(Host& host) {
+  GdkWindow* window = gtk_widget_get_window(host.window);
+  const guint32 now = window && GDK_IS_X11_WINDOW(window) ? gdk_x11_get_server_time(window) : GDK_CURRENT_TIME;
+  present_at(host, now);
 }
 
 }  // namespace
@@ -139,7 +153,17 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
   gtk_widget_show(GTK_WIDGET(host->view));
   apply_size(*host, options.width, options.height);
-  gtk_window_move(window, static_cast<int>(options.x), static_cast<int>(options.y));
+  if (options.min_width > 0 || options.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(options.min_width + 0.5);
+    hints.min_height = static_cast<int>(options.min_height + 0.5);
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (options.centered) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  } else {
+    gtk_window_move(window, static_cast<int>(options.x), static_cast<int>(options.y));
+  }
 
   g_signal_connect(host->window, "configure-event", G_CALLBACK(on_configure), host);
   g_signal_connect(host->window, "focus-in-event", G_CALLBACK(on_focus_in), host);
@@ -154,8 +178,13 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   const double scale = gtk_widget_get_scale_factor(host->window);
   table_.set_scale(host->label, id, scale);
   table_.preset_position(host->label, id, {options.x * scale, options.y * scale});
-  if (GdkWindow* gdk_window = gtk_widget_get_window(host->window); gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+  if (GdkWindow* gdk_window = gtk_widget_get_window(host->window); gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
     table_.set_handle(host->label, id, static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk_window)));
+    // Window managers keep an application's utility windows (the notes) above
+    // the ordinary windows of its group: an ordinary window leads a group of
+    // its own, so that notes on the wallpaper stay behind it.
+    if (!options.skip_taskbar) gdk_window_set_group(gdk_window, gdk_window);
+  }
 
   webkit_web_view_load_uri(host->view, ("quova://app/" + options.page).c_str());
   if (options.focus_web_view) gtk_widget_grab_focus(GTK_WIDGET(host->view));
@@ -227,7 +256,7 @@ void GtkShell::show_window(std::string_view label) {
 }
 
 void GtkShell::focus_window(std::string_view label) {
-  on_host(label, [](Host& host) { present(host); });
+  on_host(label, [](Host& host) { present_now(host); });
 }
 
 std::optional<PhysicalPoint> GtkShell::outer_position(std::string_view label) {

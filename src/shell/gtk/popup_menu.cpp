@@ -1,9 +1,10 @@
-// Native menus from page descriptions: the page's pop-up menus and the tray's.
+// Native menus from page descriptions, popped up at the pointer.
 
 #include <memory>
 
 #include "core/error.h"
 #include "shell/gtk/gtk_shell_impl.h"
+#include "shell/menu_description.h"
 
 namespace quova {
 
@@ -126,14 +127,15 @@ GdkEvent* pointer_trigger(GtkShell::Host& host) {
   return event;
 }
 
-}  // namespace
-
+// The caller owns the returned (sunk) menu; `chosen` gets the activated item's id.
 GtkWidget* build_native_menu(const std::vector<MenuEntry>& items, std::function<void(const Json& id)> chosen) {
   auto choice = std::make_shared<Choice>(Choice{std::move(chosen)});
   GtkWidget* menu = build_menu(items, choice);
   g_object_ref_sink(menu);
   return menu;
 }
+
+}  // namespace
 
 void popup_page_menu(GtkShell::Host& host, const Json& description, std::function<void(std::string)> done) {
   auto items = read_menu(description);

@@ -1,85 +1,158 @@
 #include "shell/gtk/tray.h"
 
+#include <fstream>
+
+#include <libayatana-appindicator/app-indicator.h>
+
 #include "core/error.h"
+#include "shell/key_chord.h"
 
 namespace quova {
 
 namespace {
 
-GdkPixbuf* decode_png(const std::string& png) {
+using Chosen = std::shared_ptr<std::function<void(const std::string&)>>;
+
+void check_png(const std::string& png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) throw Error("this system cannot read PNG images");
   GError* error = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
             gdk_pixbuf_loader_close(loader, &error);
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (pixbuf) g_object_ref(pixbuf);
+  ok = ok && gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
   std::string reason = error ? error->message : "no image in the data";
   if (error) g_error_free(error);
   if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
   g_object_unref(loader);
-  if (!pixbuf) throw Error("decoding the tray icon: " + reason);
-  return pixbuf;
+  if (!ok) throw Error("decoding the tray icon: " + reason);
 }
 
-std::string id_text(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
+// Panels read an item's icon by name from a folder it names, so the image
+// goes there as a file, written whole under a temporary name first.
+void write_icon(const std::filesystem::path& file, const std::string& png) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) throw Error("creating " + file.parent_path().string() + ": " + ec.message());
+  const std::filesystem::path temporary = file.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) throw Error("writing " + temporary.string());
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) throw Error("writing " + file.string() + ": " + ec.message());
+}
+
+void show_accelerator(GtkWidget* item, GtkAccelGroup* accels, const std::string& chord) {
+  if (chord.empty()) return;
+  KeyChord parsed;
+  try {
+    parsed = parse_key_chord(chord);
+  } catch (const Error&) {
+    return;  // a chord that does not parse is simply not shown
+  }
+  const guint key = gdk_keyval_to_lower(gdk_keyval_from_name(parsed.key.c_str()));
+  if (key == GDK_KEY_VoidSymbol || key == 0) return;
+  auto mods = GdkModifierType(0);
+  if (parsed.control) mods = GdkModifierType(mods | GDK_CONTROL_MASK);
+  if (parsed.alt) mods = GdkModifierType(mods | GDK_MOD1_MASK);
+  if (parsed.shift) mods = GdkModifierType(mods | GDK_SHIFT_MASK);
+  if (parsed.super) mods = GdkModifierType(mods | GDK_SUPER_MASK);
+  // The group is never attached to a window: the keys are only shown here,
+  // the global shortcuts themselves are grabbed elsewhere.
+  gtk_widget_add_accelerator(item, "activate", accels, key, mods, GTK_ACCEL_VISIBLE);
+}
+
+void connect_choice(GtkWidget* item, const std::string& id, const Chosen& chosen) {
+  struct Activation {
+    Chosen chosen;
+    std::string id;
+  };
+  g_signal_connect_data(
+      item, "activate",
+      G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+        auto* a = static_cast<Activation*>(data);
+        if (!*a->chosen) return;
+        try {
+          (*a->chosen)(a->id);
+        } catch (...) {
+          // A tray action has nobody to report to.
+        }
+      }),
+      new Activation{chosen, id}, [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
+      GConnectFlags(0));
+}
+
+GtkWidget* render_menu(const TrayMenu& items, GtkAccelGroup* accels, const Chosen& chosen);
+
+GtkWidget* render_item(const TrayMenuItem& entry, GtkAccelGroup* accels, const Chosen& chosen) {
+  using Kind = TrayMenuItem::Kind;
+  if (entry.kind == Kind::Separator) return gtk_separator_menu_item_new();
+  // Labels are plain text: no mnemonic underscores, no markup.
+  GtkWidget* item = entry.kind == Kind::Check ? gtk_check_menu_item_new_with_label(entry.label.c_str())
+                                              : gtk_menu_item_new_with_label(entry.label.c_str());
+  gtk_widget_set_sensitive(item, entry.enabled);
+  if (entry.kind == Kind::Check) {
+    // Before the handler is connected, so building a menu never counts as a click.
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
+  }
+  if (entry.kind == Kind::Submenu) {
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), render_menu(entry.children, accels, chosen));
+  } else {
+    show_accelerator(item, accels, entry.accelerator);
+    connect_choice(item, entry.id, chosen);
+  }
+  return item;
+}
+
+GtkWidget* render_menu(const TrayMenu& items, GtkAccelGroup* accels, const Chosen& chosen) {
+  GtkWidget* menu = gtk_menu_new();
+  for (const auto& entry : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), render_item(entry, accels, chosen));
+  return menu;
+}
 
 }  // namespace
 
-std::vector<MenuEntry> read_tray_menu(const Json& menu) {
-  if (menu.is_null()) return {};
-  if (menu.is_array()) return read_menu(Json{{"items", menu}});
-  return read_menu(menu);
+GtkWidget* render_tray_menu(const TrayMenu& menu, Chosen chosen) {
+  GtkAccelGroup* accels = gtk_accel_group_new();
+  GtkWidget* widget = render_menu(menu, accels, chosen);
+  g_object_set_data_full(G_OBJECT(widget), "quova-accels", accels, g_object_unref);
+  gtk_widget_show_all(widget);
+  return widget;
 }
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GtkStatusIcon is what GTK 3 offers for the notification area
-
-Tray::Tray(const std::string& png, const std::string& tooltip, const Json& menu,
-           std::function<void(const std::string&)> on_menu_event)
-    : items_(read_tray_menu(menu)), on_menu_event_(std::move(on_menu_event)) {
-  GdkPixbuf* image = decode_png(png);
-  icon_ = gtk_status_icon_new_from_pixbuf(image);
-  g_object_unref(image);
-  gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
-  gtk_status_icon_set_title(icon_, tooltip.c_str());
-  g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);
-  g_signal_connect(icon_, "activate", G_CALLBACK(on_activate), this);
-  gtk_status_icon_set_visible(icon_, TRUE);
+Tray::Tray(const std::string& id, const std::string& png, const std::string& tooltip, const TrayMenu& menu,
+           std::function<void(const std::string&)> on_menu_event, const std::filesystem::path& icon_folder)
+    : on_menu_event_(std::make_shared<Handler>(std::move(on_menu_event))) {
+  check_png(png);
+  const std::string icon_name = id + "-tray";
+  write_icon(icon_folder / (icon_name + ".png"), png);
+  // Where no panel hosts status items, the library shows an XEmbed icon that
+  // looks the name up in the default theme.
+  gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_folder.c_str());
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  indicator_ = app_indicator_new_with_path(id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                           icon_folder.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  app_indicator_set_title(indicator_, tooltip.c_str());
+  set_menu(menu);
+  app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
 
 Tray::~Tray() {
-  if (open_menu_) {
-    gtk_widget_destroy(open_menu_);
-    g_object_unref(open_menu_);
-  }
-  gtk_status_icon_set_visible(icon_, FALSE);
-  g_signal_handlers_disconnect_by_data(icon_, this);
-  g_object_unref(icon_);
+  app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
+  g_object_unref(indicator_);
+  if (menu_) g_object_unref(menu_);
 }
 
-G_GNUC_END_IGNORE_DEPRECATIONS
-
-void Tray::set_menu(const Json& menu) { items_ = read_tray_menu(menu); }
-
-void Tray::on_popup(GtkStatusIcon*, guint, guint, gpointer self) { static_cast<Tray*>(self)->show_menu(); }
-
-void Tray::on_activate(GtkStatusIcon*, gpointer self) { static_cast<Tray*>(self)->show_menu(); }
-
-void Tray::show_menu() {
-  if (open_menu_) {
-    gtk_widget_destroy(open_menu_);
-    g_object_unref(open_menu_);
-  }
-  auto handler = on_menu_event_;
-  open_menu_ = build_native_menu(items_, [handler](const Json& id) {
-    if (!handler) return;
-    try {
-      handler(id_text(id));
-    } catch (...) {
-      // A tray action has nobody to report to.
-    }
-  });
-  gtk_menu_popup_at_pointer(GTK_MENU(open_menu_), nullptr);
+void Tray::set_menu(const TrayMenu& menu) {
+  GtkWidget* fresh = render_tray_menu(menu, on_menu_event_);
+  g_object_ref_sink(fresh);
+  app_indicator_set_menu(indicator_, GTK_MENU(fresh));
+  // A menu open right now stays as it is; the new one shows from its next opening.
+  if (menu_) g_object_unref(menu_);
+  menu_ = fresh;
 }
 
 }  // namespace quova

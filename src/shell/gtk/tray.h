@@ -1,43 +1,43 @@
 #pragma once
-// The notification-area icon: an image, a tooltip and a menu of page-style
-// items whose choice is reported by id. Main thread only.
+// The notification-area icon: a StatusNotifierItem with its menu exported over
+// D-Bus where a panel hosts such items, else the library's own XEmbed icon.
+// Main thread only.
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
 
-#include "shell/menu_description.h"
+#include "shell/tray_menu.h"
+
+typedef struct _AppIndicator AppIndicator;
 
 namespace quova {
 
-// A native menu from a checked description; `chosen` gets the item's id when
-// one is activated. The caller owns the returned (floating-sunk) menu.
-GtkWidget* build_native_menu(const std::vector<MenuEntry>& items, std::function<void(const Json& id)> chosen);
-
 class Tray {
  public:
-  // Throws Error when the image cannot be decoded or the menu is invalid.
-  Tray(const std::string& png, const std::string& tooltip, const Json& menu,
-       std::function<void(const std::string& item_id)> on_menu_event);
+  // `icon_folder` receives the icon's image as a file, which is how panels
+  // read it. Throws Error when the image cannot be decoded or written.
+  Tray(const std::string& id, const std::string& png, const std::string& tooltip, const TrayMenu& menu,
+       std::function<void(const std::string& item_id)> on_menu_event, const std::filesystem::path& icon_folder);
   ~Tray();
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
-  void set_menu(const Json& menu);  // throws Error for an invalid menu
+  void set_menu(const TrayMenu& menu);
 
  private:
-  static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
-  static void on_activate(GtkStatusIcon*, gpointer self);
-  void show_menu();
+  using Handler = std::function<void(const std::string&)>;
 
-  GtkStatusIcon* icon_ = nullptr;
-  std::vector<MenuEntry> items_;
-  std::function<void(const std::string&)> on_menu_event_;
-  GtkWidget* open_menu_ = nullptr;
+  AppIndicator* indicator_ = nullptr;
+  GtkWidget* menu_ = nullptr;
+  std::shared_ptr<Handler> on_menu_event_;
 };
 
-// A tray menu may be given as {"items": [...]} or as the bare list.
-std::vector<MenuEntry> read_tray_menu(const Json& menu);
+// The menu's widgets: plain labels, check states set before any handler is
+// connected, accelerators shown beside the items that have a chord that parses.
+GtkWidget* render_tray_menu(const TrayMenu& menu, std::shared_ptr<std::function<void(const std::string&)>> chosen);
 
 }  // namespace quova

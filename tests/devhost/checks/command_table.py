@@ -34,12 +34,12 @@ for cmd, args, want in ROWS:
     got.pop("id", None)
     check.equal(f"{cmd} {args}", got, want)
 
-# A first start makes the welcome note, the one note the search finds and the
-# one window that is open.
+# A first start makes the welcome note, the one note the search finds, and
+# opens its window and the dashboard on its welcome page.
 found = host.call("search_notes", {"query": "wobbin"})["ok"]
 check.equal("welcome note found", [n["plain"].split("\n")[0] for n in found], ["Hi! I'm a wobbin note."])
 windows = host.control("windows")["ok"]
-check.equal("welcome window", [w["label"] for w in windows], ["note-" + found[0]["id"]])
+check.equal("welcome windows", [w["label"] for w in windows], ["note-" + found[0]["id"], "dashboard"])
 # The desktops the (fake) window manager publishes, the current one active.
 host.control("desktops", names=["Work", " Play "], current=1)
 listed = host.call("list_desktops")["ok"]

@@ -93,13 +93,15 @@ class ShellCheck {
 
     bool bad_image = false;
     try {
-      shell_.build_tray(TrayIcon{"bad", "Bad", "not a png", Json::array(), nullptr});
+      shell_.build_tray(TrayIcon{"bad", "Bad", "not a png", {}, nullptr});
     } catch (const Error&) {
       bad_image = true;
     }
     checks_.expect(bad_image && !shell_.has_tray("bad"), "a tray icon that cannot be decoded is refused");
-    shell_.build_tray(TrayIcon{"quova", "Quova Notes", kTinyPng, Json{{"items", {{{"id", "quit"}, {"text", "Quit"}}}}},
-                               nullptr});
+    TrayMenuItem quit;
+    quit.id = "quit";
+    quit.label = "Quit";
+    shell_.build_tray(TrayIcon{"quova", "Quova Notes", kTinyPng, {quit}, nullptr});
     checks_.expect(shell_.has_tray("quova"), "a tray icon is built");
   }
 
