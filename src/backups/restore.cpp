@@ -12,6 +12,7 @@
 #include "core/ids.h"
 #include "desktops/desktops.h"
 #include "windows/desktop_windows.h"
+#include "settings/apply_settings.h"
 #include "store/settings_store.h"
 #include "store/store.h"
 
@@ -63,7 +64,7 @@ std::optional<Settings> settings_to_take(App& app, const BackupFile& backup) {
 // Where the restored settings take effect (shortcuts, launch at login). The
 // effects belong to the settings area; failing to apply them is not a failure
 // of the restore.
-void apply_restored_settings(App&, const Settings&) {}
+void apply_restored_settings(App& app, const Settings& settings) { apply_settings(app, settings); }
 
 void announce_settings(App& app, const Settings& settings) {
   try {

@@ -1,10 +1,10 @@
 #include "settings/backup_folder_check.h"
 
+#include "backups/auto_backup.h"
+
 namespace quova {
 
-// The automatic backups are being built in the backups area; their due check
-// is called from here once it exists. Until then a changed folder waits for
-// nothing and writes nothing.
-void run_backup_check_for_new_folder(App&) {}
+// A newly chosen folder gets its first backup now rather than within the hour.
+void run_backup_check_for_new_folder(App& app) { run_auto_backup_if_due(app); }
 
 }  // namespace quova

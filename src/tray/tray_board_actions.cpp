@@ -1,6 +1,8 @@
 #include "tray/tray_board_actions.h"
 
-#include "core/error.h"
+#include "boards/board_desktops.h"
+#include "boards/board_edits.h"
+#include "boards/board_layout.h"
 #include "model/patches.h"
 #include "notes/create_note.h"
 #include "store/store.h"
@@ -21,29 +23,22 @@ BoardPatch toggled_placement(const Board& board) {
   return patch;
 }
 
-// The board commands are being built in the boards area; until each is there,
-// its tray item reports this (the tray drops it, so nothing happens).
-[[noreturn]] void not_available(const char* what) {
-  throw Error(std::string(what) + " is not available yet");
-}
-
 }  // namespace
 
 void tray_new_note_on_board(App& app, const std::string& board_id) {
   create_note(app, board_id, std::nullopt, false);
 }
 
-void tray_new_board(App&) { not_available("creating a board"); }
+void tray_new_board(App& app) { create_board(app, ""); }
 
 void tray_toggle_board(App& app, const std::string& board_id) {
   auto board = get_board_row(app.core(), board_id);
   if (!board) return;
-  [[maybe_unused]] const BoardPatch patch = toggled_placement(*board);
-  not_available("changing a board");
+  apply_board_patch(app, board_id, toggled_placement(*board));
 }
 
-void tray_move_board_here(App&, const std::string&) { not_available("moving a board"); }
+void tray_move_board_here(App& app, const std::string& board_id) { move_board_to_cursor_desktop(app, board_id); }
 
-void tray_tidy_board(App&, const std::string&) { not_available("tidying a board"); }
+void tray_tidy_board(App& app, const std::string& board_id) { tidy_board_notes(app, board_id); }
 
 }  // namespace quova
