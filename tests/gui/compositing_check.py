@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
+from app_checks import (close_dashboard_if_open, canary_share, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
                         shown_window, window_facts, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -69,6 +69,9 @@ def main(program):
                 return finish()
             role = "note-" + notes[0][0]
             wid, facts = shown_window(env, role)
+            if close_dashboard_if_open(env):
+                # The note in front again, as it was before the welcome page took the focus.
+                subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             wait_until(lambda: canary_share(env, wid) > 0.6, "the paper to be painted", limit=60, step=0.5)
             wid, facts = shown_window(env, role)
             check((facts.get("width"), facts.get("height")) == (240, 240),

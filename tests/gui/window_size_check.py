@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, database, failures, finish, live_notes, query,  # noqa: E402
+from app_checks import (close_dashboard_if_open, canary_share, check, database, failures, finish, live_notes, query,  # noqa: E402
                         shown_window, window_facts)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -49,6 +49,9 @@ def main(program):
                 return finish()
             note_id = notes[0][0]
             wid, facts = shown_window(env, "note-" + note_id)
+            if close_dashboard_if_open(env):
+                # The note in front again, as it was before the welcome page took the focus.
+                subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             check(bool(wid), "the note's window is shown")
             if not wid:
                 return finish()

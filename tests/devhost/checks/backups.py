@@ -11,7 +11,8 @@ check = Checks()
 
 
 def labels():
-    return [w["label"] for w in host.control("windows")["ok"]]
+    """The note windows open (the welcome page's dashboard is not one of them)."""
+    return [w["label"] for w in host.control("windows")["ok"] if w["label"].startswith("note-")]
 
 
 welcome = labels()
