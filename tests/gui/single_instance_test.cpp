@@ -124,7 +124,13 @@ TEST(SingleInstance, SilentAndTricklingClientsHoldUpNoLaterStart) {
   std::atomic<bool> stop{false};
   std::atomic<bool> trickler_dropped{false};
   std::thread trickler([&] {
-    int fd = unix_socket(socket_path, false);
+    // The silent clients may fill the listen backlog until the instance takes
+    // them in; keep knocking until this one is let in.
+    int fd = -1;
+    for (int i = 0; i < 200 && fd < 0 && !stop; ++i) {
+      fd = unix_socket(socket_path, false);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     while (!stop && fd >= 0) {
       if (::send(fd, "{", 1, MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
         trickler_dropped = true;
