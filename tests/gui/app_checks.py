@@ -137,23 +137,44 @@ def canary_share(env, wid):
     return yellow / total if total else 0.0
 
 
+def _close(env, wid, limit):
+    from xsession import wait_until
+
+    subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
+    wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=limit)
+
+
 def close_dashboard(env, limit=60):
     """A first start opens the dashboard on its welcome page, in front of the
     welcome note: the user closes it, as checks of the note do first."""
     from xsession import wait_until
 
-    wid = wait_until(lambda: window_with_role(env, "dashboard"), "the dashboard's welcome page", limit=limit)
-    subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
-    wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=limit)
+    _close(env, wait_until(lambda: window_with_role(env, "dashboard"), "the dashboard's welcome page", limit=limit),
+           limit)
 
 
 def close_dashboard_if_open(env):
     """Closes the welcome page's dashboard when set-up opened one (a start that
     did not get to record that the welcome page was shown opens it again)."""
-    from xsession import wait_until
-
     wid = window_with_role(env, "dashboard")
     if wid:
-        subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
-        wait_until(lambda: window_with_role(env, "dashboard") is None, "the dashboard to close", limit=60)
+        _close(env, wid, 60)
     return bool(wid)
+
+
+def bring_note_forward(env, wid):
+    """The note in front again, as it was before the welcome page took the focus."""
+    if close_dashboard_if_open(env):
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
+
+
+def welcome_note_id(db_path, pid):
+    """The welcome note's id once the program has made it; None (and a failed
+    check) when the program ended first."""
+    from xsession import alive, wait_until
+
+    notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
+    if not (alive(pid) and notes[0] is not None):
+        check(False, "the program runs with its welcome note")
+        return None
+    return notes[0][0]

@@ -11,9 +11,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, close_dashboard_if_open, database, failures, finish, live_notes,  # noqa: E402
-                        margin, query,
-                        shown_window, window_facts, window_with_role)
+from app_checks import (bring_note_forward, canary_share, check, database, failures, finish, live_notes,  # noqa: E402
+                        query, shown_window, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # Clear of the welcome note, which opens in the middle of the 1280 x 800 screen.
@@ -57,9 +56,7 @@ def drag_note_onto_board(env, db_path, note_id):
     check(bool(wid), "the note's window is shown")
     if not wid:
         return
-    if close_dashboard_if_open(env):
-        # The note in hand again, as it was before the welcome page took the focus.
-        subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
+    bring_note_forward(env, wid)
     wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
     # The margin round the paper, as the window was made (the settings may have changed since).
     shape, scale = (query(db_path, "SELECT shape, scale FROM notes WHERE id = ?", (note_id,)) or [("square", 1)])[0]

@@ -13,9 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (close_dashboard_if_open, canary_share, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
+from app_checks import (welcome_note_id, bring_note_forward, canary_share, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
                         shown_window, window_facts, window_with_role)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 RING = 3  # the margin's outer pixels: the paper's tilt and shadow stay further in
 
@@ -63,15 +63,12 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-            if not (alive(pid) and notes[0] is not None):
-                check(False, "the program runs with its welcome note")
+            note_id = welcome_note_id(db_path, pid)
+            if note_id is None:
                 return finish()
-            role = "note-" + notes[0][0]
+            role = "note-" + note_id
             wid, facts = shown_window(env, role)
-            if close_dashboard_if_open(env):
-                # The note in front again, as it was before the welcome page took the focus.
-                subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
+            bring_note_forward(env, wid)
             wait_until(lambda: canary_share(env, wid) > 0.6, "the paper to be painted", limit=60, step=0.5)
             wid, facts = shown_window(env, role)
             check((facts.get("width"), facts.get("height")) == (240, 240),

@@ -10,9 +10,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, close_dashboard, database, failures, finish, live_notes, margin,  # noqa: E402
+from app_checks import (welcome_note_id, canary_share, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
                         query, shown_window)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 # A quick click (press and release at once), and a press held as a hand holds it.
 QUICK = ["click", "1", "sleep", "0.15", "click", "1"]
@@ -31,11 +31,9 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-            if not (alive(pid) and notes[0] is not None):
-                check(False, "the program runs with its welcome note")
+            note_id = welcome_note_id(db_path, pid)
+            if note_id is None:
                 return finish()
-            note_id = notes[0][0]
             close_dashboard(env)
             wid, facts = shown_window(env, "note-" + note_id)
             check(bool(wid), "the note's window is shown")

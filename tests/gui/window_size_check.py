@@ -9,9 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (close_dashboard_if_open, canary_share, check, database, failures, finish, live_notes, query,  # noqa: E402
+from app_checks import (welcome_note_id, bring_note_forward, canary_share, check, database, failures, finish, live_notes,  # noqa: E402
                         shown_window, window_facts)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 BASE = {"wide": (336, 200), "tall": (200, 300)}
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -43,15 +43,11 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-            if not (alive(pid) and notes[0] is not None):
-                check(False, "the program runs with its welcome note")
+            note_id = welcome_note_id(db_path, pid)
+            if note_id is None:
                 return finish()
-            note_id = notes[0][0]
             wid, facts = shown_window(env, "note-" + note_id)
-            if close_dashboard_if_open(env):
-                # The note in front again, as it was before the welcome page took the focus.
-                subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
+            bring_note_forward(env, wid)
             check(bool(wid), "the note's window is shown")
             if not wid:
                 return finish()
