@@ -43,7 +43,8 @@ if(EXISTS ${QUOVA_PAGES_DIR}/package.json)
   set(pages_stamp ${CMAKE_CURRENT_BINARY_DIR}/pages_built.stamp)
   add_custom_command(
     OUTPUT ${pages_stamp}
-    COMMAND sh -c "[ -d node_modules ] || \"$0\" ci --no-audit --no-fund" ${NPM_EXECUTABLE}
+    COMMAND sh -c "[ node_modules/.package-lock.json -nt package-lock.json ] || \"$0\" ci --no-audit --no-fund"
+            ${NPM_EXECUTABLE}
     COMMAND ${NPM_EXECUTABLE} run build
     COMMAND ${CMAKE_COMMAND} -E touch ${pages_stamp}
     WORKING_DIRECTORY ${QUOVA_PAGES_DIR}
