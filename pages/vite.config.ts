@@ -66,6 +66,9 @@ export default defineConfig({
           include: ["e2e/**/*.test.ts"],
           testTimeout: 60_000,
           hookTimeout: 60_000,
+          // A real engine on a busy machine: a card's crumple, a reload or an
+          // event can take well over the one second a poll waits by default.
+          expect: { poll: { timeout: 10_000 } },
         },
       },
     ],
