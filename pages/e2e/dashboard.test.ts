@@ -1,11 +1,11 @@
 // The dashboard's page in WebKitGTK against the program's dev host: the
-// library grouped by where notes show, search, the trash, the note overlay
-// and the welcome page.
+// library grouped by where notes show, search, the trash, the note overlay,
+// the welcome page and the settings.
 import { describe, expect, it } from "vitest";
 import type { DevHost } from "./devHost";
-import { storedNote } from "./notePageKit";
+import { classes, storedNote } from "./notePageKit";
 import { webkitPages, type WebKitPage } from "./webkitKit";
-import type { DesktopItem, Note } from "../assets/records";
+import type { DesktopItem, Note, Settings } from "../assets/records";
 
 const kit = webkitPages();
 const SIZE = { width: 1100, height: 760 };
@@ -88,11 +88,12 @@ describe("search", () => {
     await page.locator("input.search").click();
     await page.keyboard.type("MILK");
     await page.locator(".view-search").waitFor();
+    // The view follows the field at once; the search goes out 150 ms after the last key.
+    await expect.poll(async () => (await page.invoked("search_notes")).at(-1)?.args).toEqual({ query: "MILK" });
     await expect.poll(() => page.locator(".view-search .subtitle").innerText()).toBe("1 note matching “MILK”");
     expect(await page.locator(".view-search mark").allTextContents()).toEqual(["milk"]);
     const milk = (await kit.host.call<(Note & { location: string })[]>("list_notes")).find((n) => n.plain === "Oat milk and honey")!;
     expect(await page.locator(".view-search .card-caption").allTextContents()).toEqual([milk.location]);
-    expect((await page.invoked("search_notes")).at(-1)!.args).toEqual({ query: "MILK" });
 
     for (let i = 0; i < 4; i++) await page.keyboard.press("Backspace");
     await page.locator(".view-all").waitFor();
@@ -203,5 +204,63 @@ describe("boards", () => {
     await page.locator(".view-all").waitFor();
     expect((await host.call<Note>("get_note", { id: note.id })).boardId).toBeNull();
     expect(await page.problems()).toEqual([]);
+  });
+});
+
+/** Marks the check box whose label starts with `lead`, for the selectors that follow. */
+async function markCheck(page: WebKitPage, lead: string): Promise<string> {
+  await page.locator("label.check").evaluateAll((labels, text) => {
+    for (const label of labels) label.removeAttribute("data-picked");
+    labels.find((label) => label.textContent?.startsWith(text))?.setAttribute("data-picked", "");
+  }, lead);
+  return "label.check[data-picked] input";
+}
+
+describe("settings", () => {
+  it("saves a change at once, shows it again after a reload and turns an open note page flat", async () => {
+    const host = kit.host;
+    const before = await host.call<Settings>("get_settings");
+    expect([before.effects, before.defaultColor]).toEqual([true, "canary"]);
+    const note = await writtenNote(host, "look at me");
+
+    // The note's page open in a window of its own, as the program opened it.
+    const dashboardWindow = await kit.page.currentWindow();
+    const opened = (await host.windows()).find((w) => w.label === `note-${note.id}`)!;
+    const noteWindow = await kit.page.openWindow();
+    const notePage = await kit.open(opened.address, { size: { width: Math.round(opened.w), height: Math.round(opened.h) } });
+    await notePage.locator(".ProseMirror").waitFor();
+    await notePage.eventsOpen();
+    expect(await classes(notePage)).not.toContain("flat");
+
+    await notePage.useWindow(dashboardWindow);
+    const page = await openDashboard("#settings");
+    await page.locator(".view-settings .swatch").waitFor();
+    expect(await page.locator(".swatch.current").getAttribute("title")).toBe("Canary");
+    await page.locator(await markCheck(page, "Realistic paper")).click();
+    await page.locator('.swatch[title="Mint"]').click();
+    await expect
+      .poll(() => host.call<Settings>("get_settings").then((s) => [s.effects, s.defaultColor]))
+      .toEqual([false, "mint"]);
+    // Each change went out on its own, on top of the one before.
+    expect((await page.invoked("save_settings")).map((call) => call.args)).toEqual([
+      { settings: { ...before, effects: false } },
+      { settings: { ...before, effects: false, defaultColor: "mint" } },
+    ]);
+    await expect
+      .poll(() => page.locator(".sample-note .paper").evaluate((el) => getComputedStyle(el).getPropertyValue("--paper").trim().toLowerCase()))
+      .toBe("#b6f0b1");
+
+    await page.reload();
+    await page.locator(".view-settings .swatch.current").waitFor();
+    expect(await page.locator(".swatch.current").getAttribute("title")).toBe("Mint");
+    expect(await page.locator(await markCheck(page, "Realistic paper")).evaluate((box) => (box as HTMLInputElement).checked)).toBe(false);
+    expect(await page.locator(await markCheck(page, "Slightly tilted notes")).evaluate((box) => (box as HTMLInputElement).checked)).toBe(true);
+    expect(await page.problems()).toEqual([]);
+
+    // The note page open all along heard the change and dropped its shadows and lift.
+    await page.useWindow(noteWindow);
+    await expect.poll(() => classes(notePage)).toContain("flat");
+    expect(await notePage.problems()).toEqual([]);
+    expect((await host.call<Note>("new_note", { boardId: null, at: null, loose: true })).color).toBe("mint");
   });
 });

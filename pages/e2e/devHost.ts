@@ -45,8 +45,12 @@ export class DevHost {
     readonly url: string,
   ) {}
 
-  /** Starts the host on a fresh data folder and waits until it serves the pages (dist/ unless given). */
-  static async start(options: { pages?: string } = {}): Promise<DevHost> {
+  /**
+   * Starts the host on a fresh data folder and waits until it serves the
+   * pages (dist/ unless given). `home` is the home folder the program sees,
+   * where it looks for the folders of cloud drives (the user's own unless given).
+   */
+  static async start(options: { pages?: string; home?: string } = {}): Promise<DevHost> {
     const binary = devHostPath();
     if (!existsSync(binary)) {
       throw new Error(
@@ -56,6 +60,7 @@ export class DevHost {
     const dataDir = mkdtempSync(join(tmpdir(), "quova-page-tests-"));
     const child = spawn(binary, ["--data-dir", dataDir, "--http", "0", "--pages", options.pages ?? resolve(PAGES, "dist")], {
       stdio: ["pipe", "pipe", "pipe"],
+      env: options.home === undefined ? process.env : { ...process.env, HOME: options.home },
     });
     let host: DevHost | null = null;
     let stderr = "";
@@ -120,6 +125,11 @@ export class DevHost {
   /** Announces an event as the program would, to every window or to one. */
   announce(event: string, payload: unknown, target?: string): Promise<unknown> {
     return this.control("announce", target === undefined ? { event, payload } : { event, payload, target });
+  }
+
+  /** What the next file dialog a page opens answers: a path, or null for a cancel. */
+  answerDialog(answer: string | null): Promise<unknown> {
+    return this.control("dialog", { answer });
   }
 
   windows(): Promise<OpenWindow[]> {

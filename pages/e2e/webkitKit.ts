@@ -40,18 +40,21 @@ export interface OpenOptions {
  * Starts a dev host and a WebKitGTK browser for the test file; `open` shows a
  * page of the dev host (e.g. "board.html?id=…") in the browser's one window.
  * After each test the window goes blank, so the page's subscriptions end.
+ * `home` is the home folder the dev host sees (see DevHost.start).
  */
-export function webkitPages() {
-  const state: { host?: DevHost; browser?: WebKitBrowser; pages?: string } = {};
+export function webkitPages(options: { home?: string } = {}) {
+  const state: { host?: DevHost; browser?: WebKitBrowser; pages?: string; firstWindow?: string } = {};
   beforeAll(async () => {
     state.pages = servedPages();
-    const [host, browser] = await Promise.allSettled([DevHost.start({ pages: state.pages }), WebKitBrowser.launch()]);
+    const [host, browser] = await Promise.allSettled([DevHost.start({ pages: state.pages, home: options.home }), WebKitBrowser.launch()]);
     if (host.status === "fulfilled") state.host = host.value;
     if (browser.status === "fulfilled") state.browser = browser.value;
     if (host.status === "rejected") throw host.reason;
     if (browser.status === "rejected") throw browser.reason;
+    state.firstWindow = await state.browser!.page.currentWindow();
   });
   afterEach(async () => {
+    if (state.firstWindow) await state.browser?.page.closeOtherWindows(state.firstWindow);
     await state.browser?.page.goto("about:blank");
   });
   afterAll(async () => {

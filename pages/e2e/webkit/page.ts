@@ -133,7 +133,30 @@ export class Locator {
       box = await this.stableBox();
     }
     const at = options.position ?? { x: box.width / 2, y: box.height / 2 };
+    await this.reachableAt(box.x + at.x, box.y + at.y);
     await this.page.mouse.click(box.x + at.x, box.y + at.y);
+  }
+
+  /**
+   * Waits until a press at (x, y) would land on the element, not on
+   * something laid over it (a toast, an overlay): a real click there would
+   * go to that instead, and the test would wait for an answer that never comes.
+   */
+  private async reachableAt(x: number, y: number): Promise<void> {
+    const end = Date.now() + WAIT_MS;
+    for (;;) {
+      const cover = await this.evaluate(
+        (el, point) => {
+          const hit = document.elementFromPoint(point.x, point.y);
+          if (!hit || el.contains(hit)) return null;
+          return `${hit.tagName.toLowerCase()}.${[...hit.classList].join(".")} “${(hit.textContent ?? "").slice(0, 60)}”`;
+        },
+        { x, y },
+      );
+      if (cover === null) return;
+      if (Date.now() > end) throw new Error(`${this.description} is covered by ${cover} where it would be clicked`);
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
   }
 
   /** The box once no animation moves the element or what holds it, and two looks agree. */
@@ -185,6 +208,39 @@ export class WebKitPage {
       if (width > options.size.width) fragment.push(`e2e-width=${options.size.width}`);
     }
     await this.driver.get(fragment.length ? `${url}#${fragment.join("&")}` : url);
+  }
+
+  /** The browser window the calls act on. */
+  currentWindow(): Promise<string> {
+    return this.driver.getWindowHandle();
+  }
+
+  /**
+   * Opens another browser window, as the program opens a second page beside
+   * the first, and makes it the one the calls act on; answers its handle.
+   */
+  async openWindow(): Promise<string> {
+    await this.driver.switchTo().newWindow("window");
+    return this.driver.getWindowHandle();
+  }
+
+  /**
+   * Makes that window the one the calls act on. `problems` then reads that
+   * window's page (and the pages it showed before); a test asks each window
+   * for its own.
+   */
+  async useWindow(handle: string): Promise<void> {
+    await this.driver.switchTo().window(handle);
+  }
+
+  /** Closes every window but `keep` and acts on that one again. */
+  async closeOtherWindows(keep: string): Promise<void> {
+    for (const handle of await this.driver.getAllWindowHandles()) {
+      if (handle === keep) continue;
+      await this.driver.switchTo().window(handle);
+      await this.driver.close();
+    }
+    await this.driver.switchTo().window(keep);
   }
 
   async reload(): Promise<void> {

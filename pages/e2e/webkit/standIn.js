@@ -1,14 +1,16 @@
 // Loaded as the first script of every page the WebKitGTK tests open, before
 // the page's own code (WebKitWebDriver has no way to add a script to a page
 // before it runs). It records every call the page makes, answers the shell's
-// own functions ("shell:…", which the dev host cannot play), keeps the page's
-// errors for the test. Options come in the address's fragment:
+// own functions ("shell:…") that the dev host cannot play (it plays the file
+// dialogs, answered by its "dialog" control), keeps the page's errors for the
+// test. Options come in the address's fragment:
 // "e2e-clock" stops the page's clock so the test steps time instead of waiting
 // for it; "e2e-width=N" plays a window N px wide where the browser's window
 // cannot be that narrow (the page's box and innerWidth say N).
 (function () {
   "use strict";
   var options = location.hash.slice(1).split("&");
+  var PLAYED_BY_HOST = { "shell:open_dialog": true, "shell:save_dialog": true };
   var invoked = (window.__invoked = []);
   var problems = (window.__problems = []);
 
@@ -30,7 +32,7 @@
     if (String(input).endsWith("/__quova/invoke") && init && typeof init.body === "string") {
       var call = JSON.parse(init.body);
       invoked.push({ cmd: call.cmd, args: call.args, label: call.label });
-      if (String(call.cmd).startsWith("shell:")) {
+      if (String(call.cmd).startsWith("shell:") && !PLAYED_BY_HOST[call.cmd]) {
         var answer = null;
         if (call.cmd === "shell:popup_menu" && window.__chooseMenu) answer = window.__chooseMenu(call.args.items);
         if (answer === undefined) answer = null;
