@@ -171,6 +171,17 @@ describe("focus and the caret", () => {
   }
   const scrollTop = (page: Page) => page.locator(".body").evaluate((body) => body.scrollTop);
 
+  it("opens a note longer than its paper at its top, the caret waiting at its end", async () => {
+    const { page } = await openNote(await longNote());
+    await page.clock.runFor(500);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains("ProseMirror"))).toBe(true);
+    expect(await scrollTop(page)).toBe(0);
+    // Nothing around the writing moved either.
+    expect(await page.locator(".stage").boundingBox()).toMatchObject({ x: 22, y: 22 });
+    await page.keyboard.type("X");
+    expect((await text(page)).split("\n").at(-1)).toBe("line 30X");
+  });
+
   // The window manager gives the window the focus around the click that
   // asked for it, before or after the press reaches the page.
   it.each([

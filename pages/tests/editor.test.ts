@@ -224,6 +224,37 @@ describe("createNoteEditor", () => {
   });
 });
 
+describe("focusEnd", () => {
+  /** An editor on a writing box that scrolls, inside a clipped box that must never move. */
+  function tall() {
+    const lines = Array.from({ length: 30 }, (_, i) => p(t(`line ${i + 1}`)));
+    const made = make(doc(...lines));
+    const clip = document.createElement("div");
+    made.host.replaceWith(clip);
+    clip.append(made.host);
+    Object.defineProperty(made.host, "scrollHeight", { value: 900, configurable: true });
+    const scrolls: boolean[] = [];
+    made.editor.tiptap.on("beforeTransaction", ({ transaction }) => scrolls.push(transaction.scrolledIntoView));
+    return { ...made, clip, scrolls };
+  }
+  const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+
+  it.each([
+    ["leaves the writing where it is", false, 0],
+    ["scrolls the writing's own box to the caret when asked", true, 900],
+  ])("puts the caret at the end and %s", async (_, reveal, scrollTop) => {
+    const { editor, view, host, clip, scrolls } = tall();
+    editor.focusEnd(reveal);
+    await frame();
+    expect(view.state.selection.from).toBe(view.state.doc.content.size - 1);
+    expect(editor.hasFocus()).toBe(true);
+    expect(host.scrollTop).toBe(scrollTop);
+    // The view's own scrolling would move every box around the caret.
+    expect(scrolls.some(Boolean)).toBe(false);
+    expect(clip.scrollTop).toBe(0);
+  });
+});
+
 describe("wet ink", () => {
   beforeEach(() => {
     vi.useFakeTimers();

@@ -183,6 +183,25 @@ describe("the note page", () => {
     expect(audioContexts).toBeGreaterThan(0);
   });
 
+  it("opens showing the top of its writing, the caret at the end; only a focus without a click reveals the end", async () => {
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const tall = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(900);
+    const { host } = await mount(`?id=${ID}&m=22`, fresh({ content, plain: lines.join("\n") }));
+    await vi.advanceTimersByTimeAsync(50); // the editor takes the focus on the next frame
+    const body = host.querySelector(".body") as HTMLElement;
+    const caret = () => window.getSelection()?.focusNode?.textContent;
+    expect(caret()).toBe("line 30");
+    expect(body.scrollTop).toBe(0);
+
+    window.dispatchEvent(new Event("blur"));
+    window.dispatchEvent(new Event("focus"));
+    vi.advanceTimersByTime(150);
+    expect(body.scrollTop).toBe(900);
+    tall.mockRestore();
+  });
+
   it("lets go of everything when it goes away", async () => {
     await mount(`?id=${ID}&m=22`);
     dispose!();

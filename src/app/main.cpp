@@ -28,8 +28,13 @@ StartRequest this_start(int argc, char** argv) {
 [[noreturn]] void run(int argc, char** argv) {
   prepare_x11_threads();
   // A second start hands over to the first and ends before any set-up.
-  auto instance = SingleInstance::claim(runtime_dir_from(process_env()), kAppId, this_start(argc, argv));
-  if (!instance) std::exit(0);
+  auto hand_over = SingleInstance::HandOver::heard;
+  auto instance = SingleInstance::claim(runtime_dir_from(process_env()), kAppId, this_start(argc, argv), &hand_over);
+  if (!instance) {
+    if (hand_over == SingleInstance::HandOver::heard) std::exit(0);
+    std::fprintf(stderr, "Quova Notes is already running but did not answer; nothing was started\n");
+    std::exit(1);
+  }
 
   GtkShell shell(argc, argv);
   LinuxPlatform linux_platform;

@@ -28,8 +28,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxMessage = 1 << 20;
 // A later start gives up on a running instance that does not take its message
 // in this time (stopped, or busy with other clients) and ends all the same.
-constexpr auto kHandOverTime = std::chrono::seconds(2);
+// An instance that is ending holds the lock until the last of its threads is
+// gone, which under load can take a while; the later start keeps watching the
+// lock meanwhile and takes over once it is free.
+constexpr auto kHandOverTime = std::chrono::seconds(5);
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
+// What the running instance answers once it has a whole request.
+constexpr char kHeard = '\n';
 // The running instance drops a client that has not sent its whole message in
 // this time, and holds at most this many unfinished clients (the oldest goes).
 constexpr auto kClientTime = std::chrono::seconds(1);
@@ -88,32 +93,38 @@ bool send_before(int fd, const std::string& data, Clock::time_point deadline) {
   return true;
 }
 
-// The running instance closes the connection once it has the message.
-void wait_for_close(int fd, Clock::time_point deadline) {
-  char ack[64];
+// The running instance answers once it has the whole message, then closes.
+// A close without the answer comes from an instance that is going away.
+bool heard_before(int fd, Clock::time_point deadline) {
+  char answer[64];
   while (wait_for(fd, POLLIN, deadline)) {
-    ssize_t n = ::recv(fd, ack, sizeof(ack), 0);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+    ssize_t n = ::recv(fd, answer, sizeof(answer), 0);
+    if (n > 0) return std::memchr(answer, kHeard, static_cast<std::size_t>(n)) != nullptr;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return false;
   }
+  return false;
 }
 
-// The running instance may hold the lock a moment before its socket listens,
-// or have a full backlog; either way this start ends by the deadline.
-void hand_over(const std::filesystem::path& socket_path, const StartRequest& self) {
-  auto address = address_of(socket_path);
-  if (!address) return;
-  const auto deadline = Clock::now() + kHandOverTime;
-  const std::string message = encode_start_request(self);
-  while (Clock::now() < deadline) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    if (connect_before(fd, *address, deadline)) {
-      if (send_before(fd, message, deadline) && ::shutdown(fd, SHUT_WR) == 0) wait_for_close(fd, deadline);
-      ::close(fd);
-      return;
-    }
+// One try at handing `message` over; true once the running instance has it.
+bool hand_over_once(const sockaddr_un& address, const std::string& message, Clock::time_point deadline) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  bool heard = connect_before(fd, address, deadline) && send_before(fd, message, deadline) &&
+               ::shutdown(fd, SHUT_WR) == 0 && heard_before(fd, deadline);
+  ::close(fd);
+  return heard;
+}
+
+// Whether the lock was free and is now held through `fd`; on a failure other
+// than another holder, closes `fd` and throws.
+bool try_lock(int fd, const std::filesystem::path& path) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    int error = errno;
     ::close(fd);
-    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectRetry, deadline - Clock::now()));
+    throw Error("locking " + path.string() + ": " + std::strerror(error));
   }
 }
 
@@ -166,20 +177,31 @@ Progress read_some(Client& client) {
 }  // namespace
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::filesystem::path& dir, const std::string& app_id,
-                                                      const StartRequest& self) {
+                                                      const StartRequest& self, HandOver* outcome) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const auto lock_path = dir / (app_id + ".lock");
   const auto socket_path = dir / (app_id + ".sock");
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock_fd < 0) throw Error("opening " + lock_path.string() + ": " + std::strerror(errno));
-  while (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
-    ::close(lock_fd);
-    if (error != EWOULDBLOCK) throw Error("locking " + lock_path.string() + ": " + std::strerror(error));
-    hand_over(socket_path, self);
-    return nullptr;
+  // The running instance may hold the lock a moment before its socket
+  // listens, have a full backlog, or be ending: each try at handing over is
+  // followed by another look at the lock, until the deadline.
+  const auto address = address_of(socket_path);
+  const std::string message = encode_start_request(self);
+  const auto deadline = Clock::now() + kHandOverTime;
+  while (!try_lock(lock_fd, lock_path)) {
+    if (Clock::now() >= deadline) {
+      ::close(lock_fd);
+      if (outcome) *outcome = HandOver::unanswered;
+      return nullptr;
+    }
+    if (address && hand_over_once(*address, message, deadline)) {
+      ::close(lock_fd);
+      if (outcome) *outcome = HandOver::heard;
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectRetry, deadline - Clock::now()));
   }
   int listen_fd = open_listener(socket_path);
   return std::unique_ptr<SingleInstance>(new SingleInstance(lock_fd, listen_fd, socket_path));
@@ -239,9 +261,13 @@ void SingleInstance::serve(std::function<void(StartRequest)> on_start) {
         unfinished.push_back(std::move(c));
         continue;
       }
-      if (progress == Progress::complete)
-        if (auto request = decode_start_request(c.message)) heard.push_back(std::move(*request));
-      ::close(c.fd);  // for a complete message, this tells the later start it was heard
+      if (progress == Progress::complete) {
+        if (auto request = decode_start_request(c.message)) {
+          heard.push_back(std::move(*request));
+          [[maybe_unused]] ssize_t n = ::send(c.fd, &kHeard, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+      }
+      ::close(c.fd);
     }
     clients = std::move(unfinished);
 

@@ -23,12 +23,16 @@ struct StartRequest {
 
 class SingleInstance {
  public:
+  enum class HandOver { heard, unanswered };
+
   // Takes the lock "<app_id>.lock" in `dir` (created when missing) and opens the
   // socket "<app_id>.sock" beside it. When another process holds the lock, hands
-  // `self` over to it and returns nullptr: the caller should end at once.
-  // Throws Error when the lock cannot be taken for any other reason.
+  // `self` over to it and returns nullptr: the caller should end at once, and
+  // `outcome` tells whether the running instance took the request. An instance
+  // that ends meanwhile leaves the lock to this one. Throws Error when the lock
+  // cannot be taken for any other reason.
   static std::unique_ptr<SingleInstance> claim(const std::filesystem::path& dir, const std::string& app_id,
-                                               const StartRequest& self);
+                                               const StartRequest& self, HandOver* outcome = nullptr);
 
   // Starts hearing later starts; `on_start` runs on the listening thread.
   void listen(std::function<void(StartRequest)> on_start);

@@ -94,15 +94,18 @@ def window_facts(env, wid):
     }
 
 
-def shown_window(env, role, settled=lambda facts: True, limit=60):
+def shown_window(env, role, settled=lambda facts: True, limit=60, pid=None):
     """(window id, facts) once the window with `role` is shown and `settled`
-    holds for it; what there is when that does not happen in time."""
-    from xsession import wait_until
+    holds for it; what there is when that does not happen in time, or as soon
+    as the program with `pid` (when given) has ended."""
+    from xsession import alive, wait_until
 
     def ready():
         wid = window_with_role(env, role)
         facts = wid and window_facts(env, wid)
-        return (wid, facts) if facts and facts["viewable"] and settled(facts) else None
+        if facts and facts["viewable"] and settled(facts):
+            return wid, facts
+        return (wid, facts or {}) if pid is not None and not alive(pid) else None
 
     try:
         return wait_until(ready, "the window " + role, limit=limit)

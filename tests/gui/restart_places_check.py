@@ -39,8 +39,12 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env, log_name="first")
-        wait_until(lambda: live_notes(db_path), "the welcome note")
+        wrapper, pid = x.start_app(program, env, log_name="first")
+        wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
+        if not alive(pid):
+            check(False, "the first start runs (it ended with status %s)" % x.exit_status(wrapper))
+            print(x.log("first"))
+            return finish()
         time.sleep(1)
         end_pid(pid)
         add_notes(db_path)
@@ -50,13 +54,22 @@ def main(program):
             busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY)]
             for run in range(RESTARTS):
                 name = "run%d" % run
-                _, pid = x.start_app(program, env, log_name=name)
+                wrapper, pid = x.start_app(program, env, log_name=name)
                 try:
                     for note_id in expected:
-                        shown_window(env, "note-" + note_id, limit=60)
-                    time.sleep(2)  # longer than the wait before a place is stored
+                        shown_window(env, "note-" + note_id, limit=60, pid=pid)
+                        if not alive(pid):
+                            break
+                    running = alive(pid)
+                    if running:
+                        time.sleep(2)  # longer than the wait before a place is stored
                 finally:
                     end_pid(pid)
+                if not running:
+                    check(False, "restart %d: the program runs (it ended with status %s)"
+                          % (run + 1, x.exit_status(wrapper)))
+                    print(x.log(name))
+                    break
                 now = places(db_path)
                 moved = {k: (expected[k], now.get(k)) for k in expected if now.get(k) != expected[k]}
                 check(not moved, "restart %d: every note keeps its place (moved: %s)" % (run + 1, moved))

@@ -111,6 +111,73 @@ TEST(SingleInstance, ALaterStartGivesUpOnARunningOneThatNeverAnswers) {
   ::close(lock);
 }
 
+struct LaterStart {
+  std::unique_ptr<SingleInstance> instance;  // null when it handed over and ended
+  SingleInstance::HandOver outcome = SingleInstance::HandOver::heard;
+};
+
+// A later start on a thread of its own.
+std::future<LaterStart> later_start(const std::filesystem::path& dir) {
+  return std::async(std::launch::async, [dir] {
+    LaterStart start;
+    start.instance = SingleInstance::claim(dir, "com.ravix.wobbin", {{"later"}, "/"}, &start.outcome);
+    return start;
+  });
+}
+
+TEST(SingleInstance, ALaterStartTellsWhetherItWasHeard) {
+  TempDir dir;
+  auto first = SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"first"}, "/"});
+  ASSERT_NE(first, nullptr);
+  Heard heard;
+  first->listen([&](StartRequest r) { heard.add(std::move(r)); });
+  auto answered = later_start(dir.path()).get();
+  EXPECT_EQ(answered.instance, nullptr);
+  EXPECT_EQ(answered.outcome, SingleInstance::HandOver::heard);
+  first.reset();
+
+  // Stopped: it holds the lock and its socket takes connections, but nobody reads them.
+  int lock = ::open((dir.path() / "com.ravix.wobbin.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  int stopped = unix_socket(dir.path() / "com.ravix.wobbin.sock", true);
+  ASSERT_GE(stopped, 0);
+  auto unanswered = later_start(dir.path()).get();
+  EXPECT_EQ(unanswered.instance, nullptr);
+  EXPECT_EQ(unanswered.outcome, SingleInstance::HandOver::unanswered);
+  ::close(stopped);
+  ::close(lock);
+}
+
+// An instance being ended keeps its lock (and perhaps its socket) until the
+// last of its threads is gone, which under load takes a moment: a start in
+// that moment must become the running instance, not hand its request to the
+// ending one and end too, leaving nothing running.
+TEST(SingleInstance, ALaterStartTakesOverFromAnInstanceThatIsEnding) {
+  for (bool socket_open_to_the_end : {true, false}) {
+    SCOPED_TRACE(socket_open_to_the_end ? "its socket takes connections until it is gone" : "its socket is closed first");
+    TempDir dir;
+    int lock = ::open((dir.path() / "com.ravix.wobbin.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    int socket = unix_socket(dir.path() / "com.ravix.wobbin.sock", true);
+    ASSERT_GE(socket, 0);
+    if (!socket_open_to_the_end) ::close(socket);
+
+    auto start = later_start(dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The ending instance's last thread goes: its descriptors close.
+    if (socket_open_to_the_end) ::close(socket);
+    ::close(lock);
+
+    ASSERT_EQ(start.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto later = start.get();
+    ASSERT_NE(later.instance, nullptr) << "the later start must run, not end";
+    Heard heard;
+    later.instance->listen([&](StartRequest r) { heard.add(std::move(r)); });
+    EXPECT_EQ(SingleInstance::claim(dir.path(), "com.ravix.wobbin", {{"third"}, "/"}), nullptr);
+    EXPECT_EQ(heard.wait_for(1).size(), 1u) << "and it hears the starts after it";
+  }
+}
+
 TEST(SingleInstance, SilentAndTricklingClientsHoldUpNoLaterStart) {
   TempDir dir;
   const auto socket_path = dir.path() / "com.ravix.wobbin.sock";

@@ -112,6 +112,15 @@ class XSession:
         self.apps.append((process, process.pid))
         return process
 
+    @staticmethod
+    def exit_status(wrapper):
+        """How the program under `wrapper` (from start_app) ended: its exit
+        status, 128 + n for signal n (as dbus-run-session passes it on)."""
+        try:
+            return wrapper.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            return None
+
     def log(self, log_name="app"):
         try:
             with open(os.path.join(self.root, log_name + ".log"), "rb") as f:

@@ -40,7 +40,7 @@ export function NoteOverlay(props: NoteOverlayProps) {
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
   onMount(() => {
     window.addEventListener("keydown", onKey, true);
-    focusTimer = setTimeout(() => paper?.focusEditor(), OVERLAY_FOCUS_DELAY_MS);
+    focusTimer = setTimeout(() => paper?.focusEditor(true), OVERLAY_FOCUS_DELAY_MS);
   });
   onCleanup(() => {
     window.removeEventListener("keydown", onKey, true);

@@ -60,7 +60,11 @@ export interface NoteEditor {
   setContent(content: string, plain?: string | null): boolean;
   setEditable(editable: boolean): void;
   isEditable(): boolean;
-  focusEnd(): void;
+  /**
+   * Puts the caret at the end of the writing. Only with `reveal` does the
+   * writing scroll to show it, and then only the editor's own box moves.
+   */
+  focusEnd(reveal: boolean): void;
   hasFocus(): boolean;
   isEmpty(): boolean;
   toggleChecklist(): void;
@@ -113,8 +117,11 @@ export function createNoteEditor(host: HTMLElement, doc: DocNode | null, options
     },
     setEditable: (editable) => editor.setEditable(editable, false),
     isEditable: () => editor.isEditable,
-    focusEnd: () => {
-      editor.commands.focus("end");
+    focusEnd: (reveal) => {
+      // The editor's own scrolling walks up every box around the caret,
+      // clipped ones too, and would shift the paper inside its window.
+      editor.commands.focus("end", { scrollIntoView: false });
+      if (reveal) host.scrollTop = host.scrollHeight;
     },
     hasFocus: () => editor.isFocused,
     isEmpty: () => isEmptyDoc(editor.getJSON() as DocNode),

@@ -25,8 +25,11 @@ export const FRONT_PIN_TITLE = "Kept in front of other windows";
 export interface NotePaperHandle {
   /** Sends the pending writing now. */
   flush(): Promise<void>;
-  /** Puts the caret at the end of the writing, unless the note is folded or being drawn on. */
-  focusEditor(): void;
+  /**
+   * Puts the caret at the end of the writing, unless the note is folded or
+   * being drawn on; `reveal` scrolls the writing to it.
+   */
+  focusEditor(reveal: boolean): void;
 }
 
 export interface NotePaperProps {
@@ -103,9 +106,9 @@ export function NotePaper(props: NotePaperProps) {
   let editor: NoteEditor | null = null;
   const [editorReady, setEditorReady] = createSignal(false);
 
-  function focusEditor(): void {
+  function focusEditor(reveal: boolean): void {
     if (!editor || props.note.collapsed || drawing()) return;
-    editor.focusEnd();
+    editor.focusEnd(reveal);
   }
 
   // ---- actions ----

@@ -84,7 +84,7 @@ export function NotePage(props: NoteAddress) {
     if (performance.now() - pressedAt < CLICK_FOCUS_MS) return;
     focusTimer = setTimeout(() => {
       focusTimer = undefined;
-      paper?.focusEditor();
+      paper?.focusEditor(true);
     }, CLICK_FOCUS_MS);
   };
 
@@ -143,7 +143,8 @@ export function NotePage(props: NoteAddress) {
           onScale={(scale) => scales.request(scale)}
           ref={(handle) => {
             paper = handle;
-            if (document.hasFocus()) handle.focusEditor();
+            // A note opens showing its beginning, the caret ready at its end.
+            if (document.hasFocus()) handle.focusEditor(false);
           }}
         />
       </div>

@@ -75,16 +75,57 @@ GtkWidget* build_item(const MenuEntry& entry, const std::shared_ptr<Choice>& cho
   return item;
 }
 
-// One pop-up in flight: its menu, and the answer once it closes. GTK closes a
-// menu before it activates the chosen item, so the answer waits one idle turn.
+// One pop-up in flight: its menu, the view it was opened over (cleared should
+// the view go first), and the answer once it closes. GTK closes a menu before
+// it activates the chosen item, so the answer waits one idle turn.
 struct OpenPopup {
   GtkWidget* menu = nullptr;
+  GtkWidget* view = nullptr;
   std::function<void(std::string)> done;
   std::string chosen = "null";
   bool closing = false;
 };
 
+// The menu's grab took the pointer from the view with a leave at the place it
+// was pressed, still inside, and the view hears nothing of where the pointer
+// went while the menu was open: the page would keep its hover look (the note's
+// toolbar) with the pointer far away. A leave at the pointer's real place,
+// when that is off the view, tells it.
+void tell_view_where_pointer_is(GtkWidget* view) {
+  GdkWindow* window = view ? gtk_widget_get_window(view) : nullptr;
+  if (!window) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  double x = 0, y = 0;
+  GdkModifierType state{};
+  gdk_window_get_device_position_double(window, pointer, &x, &y, &state);
+  double win_x = 0, win_y = 0;
+  GdkWindow* under = gdk_device_get_window_at_position_double(pointer, &win_x, &win_y);
+  const bool inside = x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(view) &&
+                      y < gtk_widget_get_allocated_height(view);
+  if (under == window && inside) return;
+  GdkEvent* leave = gdk_event_new(GDK_LEAVE_NOTIFY);
+  leave->crossing.window = GDK_WINDOW(g_object_ref(window));
+  leave->crossing.send_event = TRUE;
+  leave->crossing.time = GDK_CURRENT_TIME;
+  // A pointer above another window may still be within the view's bounds:
+  // the view must not find it over the page, so the leave lies just outside.
+  leave->crossing.x = inside ? -1 : x;
+  leave->crossing.y = inside ? -1 : y;
+  int root_x = 0, root_y = 0;
+  gdk_window_get_root_coords(window, static_cast<int>(x), static_cast<int>(y), &root_x, &root_y);
+  leave->crossing.x_root = root_x;
+  leave->crossing.y_root = root_y;
+  leave->crossing.mode = GDK_CROSSING_NORMAL;
+  leave->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  leave->crossing.state = state;
+  gdk_event_set_device(leave, pointer);
+  gtk_widget_event(view, leave);
+  gdk_event_free(leave);
+}
+
 void finish_popup(OpenPopup* popup) {
+  tell_view_where_pointer_is(popup->view);
+  if (popup->view) g_object_remove_weak_pointer(G_OBJECT(popup->view), reinterpret_cast<gpointer*>(&popup->view));
   popup->done(popup->chosen);
   gtk_widget_destroy(popup->menu);
   g_object_unref(popup->menu);
@@ -139,7 +180,8 @@ GtkWidget* build_native_menu(const std::vector<MenuEntry>& items, std::function<
 
 void popup_page_menu(GtkShell::Host& host, const Json& description, std::function<void(std::string)> done) {
   auto items = read_menu(description);
-  auto* popup = new OpenPopup{nullptr, std::move(done)};
+  auto* popup = new OpenPopup{nullptr, host.view ? GTK_WIDGET(host.view) : nullptr, std::move(done)};
+  if (popup->view) g_object_add_weak_pointer(G_OBJECT(popup->view), reinterpret_cast<gpointer*>(&popup->view));
   popup->menu = build_native_menu(items, [popup](const Json& id) {
     popup->chosen = id.dump(-1, ' ', false, Json::error_handler_t::replace);
   });

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""A note's toolbar shows while the pointer is over the note, in the real app.
+The note menu's grab takes the pointer from the page: when the menu closes
+with the pointer far away, the toolbar goes; when it closes with the pointer
+still over the note, the toolbar stays."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_checks import (welcome_note_id, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
+                        ppm_pixels, shown_window, canary_share)
+from xsession import XSession, end_pid, wait_until  # noqa: E402
+
+FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
+
+
+def band(env, wid, facts, m):
+    """The RGB rows of the window's paper strip, where the toolbar shows: the
+    top tenth of the paper (the caret blinks below it)."""
+    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True,
+                          timeout=30).stdout
+    pixels = ppm_pixels(data)
+    width = facts["width"]
+    rows = range(m + 2, m + (facts["height"] - 2 * m) // 10)
+    return [pixels[(y * width + m) * 3:(y * width + width - m) * 3] for y in rows]
+
+
+def changed(a, b):
+    """How many pixels of two bands differ plainly (the toolbar's white over the paper)."""
+    count = 0
+    for row_a, row_b in zip(a, b):
+        for i in range(0, min(len(row_a), len(row_b)), 3):
+            if max(abs(row_a[i + k] - row_b[i + k]) for k in range(3)) > 40:
+                count += 1
+    return count
+
+
+def main(program):
+    with XSession() as x:
+        env = x.env()
+        db_path = database(env)
+        _, pid = x.start_app(program, env)
+        try:
+            note_id = welcome_note_id(db_path, pid)
+            if note_id is None:
+                return finish()
+            close_dashboard(env)
+            wid, facts = shown_window(env, "note-" + note_id)
+            check(bool(wid), "the note's window is shown")
+            if not wid:
+                return finish()
+            m = margin(db_path)
+            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
+            middle = (str(facts["x"] + facts["width"] // 2), str(facts["y"] + facts["height"] // 2))
+
+            def pointer(*steps):
+                subprocess.run(["xdotool"] + list(steps) + ["sleep", "1"], env=env, check=True, timeout=60)
+
+            def shown(bare):
+                return changed(band(env, wid, facts, m), bare) > 200
+
+            pointer("mousemove", *FAR)
+            bare = band(env, wid, facts, m)
+            pointer("mousemove", *middle)
+            # The page answers a right press once it has fully started.
+            wait_until(lambda: shown(bare), "the toolbar under the pointer", limit=20, step=0.5)
+            check(shown(bare), "the toolbar shows with the pointer over the note")
+
+            pointer("mousemove", *middle, "click", "3", "sleep", "2", "mousemove", *FAR, "sleep", "0.5",
+                    "key", "Escape")
+            check(not shown(bare), "the menu closed with the pointer away: the toolbar is gone")
+
+            pointer("mousemove", *middle)
+            check(shown(bare), "the pointer back over the note: the toolbar shows again")
+            pointer("click", "3", "sleep", "2", "key", "Escape")
+            check(shown(bare), "the menu closed with the pointer still over the note: the toolbar stays")
+        finally:
+            if failures:
+                print(x.log())
+            end_pid(pid)
+    return finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(os.path.abspath(sys.argv[1])))
