@@ -202,6 +202,39 @@ describe("the note page", () => {
     tall.mockRestore();
   });
 
+  it("keeps its caret and scroll when the focus comes back from its own menu", async () => {
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const tall = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(900);
+    const menu = deferred<string | null>();
+    program.on("shell:popup_menu", () => menu.promise).on("list_boards", () => []).on("list_desktops", () => []);
+    const { host, sheet } = await mount(`?id=${ID}&m=22`, fresh({ content, plain: lines.join("\n") }));
+    await vi.advanceTimersByTimeAsync(50);
+    const body = host.querySelector(".body") as HTMLElement;
+    const refocus = () => {
+      window.dispatchEvent(new Event("blur"));
+      window.dispatchEvent(new Event("focus"));
+      vi.advanceTimersByTime(150);
+    };
+
+    sheet()!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(program.of("shell:popup_menu")).toHaveLength(1);
+    refocus(); // the grab ends before the answer comes
+    expect(body.scrollTop).toBe(0);
+    menu.resolve(null);
+    await vi.advanceTimersByTimeAsync(0);
+    refocus(); // or just after it
+    expect(body.scrollTop).toBe(0);
+
+    const now = performance.now();
+    vi.spyOn(performance, "now").mockReturnValue(now + 1000);
+    refocus(); // a later focus is the user's again
+    expect(body.scrollTop).toBe(900);
+    tall.mockRestore();
+  });
+
   it("lets go of everything when it goes away", async () => {
     await mount(`?id=${ID}&m=22`);
     dispose!();

@@ -67,9 +67,28 @@ export function describeMenu(entries: MenuEntry[]): { items: MenuItem[]; actions
  */
 export async function popupMenu(entries: Maybe<Maybe<MenuEntry>[]>): Promise<void> {
   const { items, actions } = describeMenu(await resolveMenu(entries));
-  const chosen = await shell.popupMenu(items);
+  let chosen: string | null;
+  menusOpen++;
+  try {
+    chosen = await shell.popupMenu(items);
+  } finally {
+    menusOpen--;
+    menuClosedAt = performance.now();
+  }
   if (chosen === null || chosen === undefined) return;
   actions.get(String(chosen))?.();
+}
+
+// The window gets its focus back when a native menu lets go of its grab,
+// before or just after the menu's answer reaches the page: that focus is the
+// menu ending, not the user coming to the note.
+const MENU_FOCUS_MS = 300;
+let menusOpen = 0;
+let menuClosedAt = Number.NEGATIVE_INFINITY;
+
+/** Whether a native menu of this page is open or closed only a moment ago. */
+export function menuFocusReturning(): boolean {
+  return menusOpen > 0 || performance.now() - menuClosedAt < MENU_FOCUS_MS;
 }
 
 const sameDesktop = (a: DesktopKey | null | undefined, b: DesktopKey) => !!a && a.display === b.display && a.uuid === b.uuid;

@@ -6,6 +6,7 @@ import { api, events, Subscriptions } from "../api";
 import { shell } from "../bridge";
 import { paperHex, shapeOf } from "../look";
 import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
+import { menuFocusReturning } from "../notepaper/menus";
 import type { Note, Settings } from "../records";
 import { setSoundsOn } from "../sounds";
 import { OneAtATime } from "./oneAtATime";
@@ -66,8 +67,9 @@ export function NotePage(props: NoteAddress) {
 
   // The window manager gives the window the focus around the click that asked
   // for it, before or after the press reaches the page. A press into the
-  // writing places the caret itself; only focus that comes without one puts
-  // the caret at the end.
+  // writing places the caret itself, and the focus a closing menu gives back
+  // leaves it alone; only focus that comes without either puts the caret at
+  // the end.
   let pressedAt = Number.NEGATIVE_INFINITY;
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
   const cancelFocus = () => {
@@ -81,7 +83,7 @@ export function NotePage(props: NoteAddress) {
   };
   const onFocus = () => {
     cancelFocus();
-    if (performance.now() - pressedAt < CLICK_FOCUS_MS) return;
+    if (performance.now() - pressedAt < CLICK_FOCUS_MS || menuFocusReturning()) return;
     focusTimer = setTimeout(() => {
       focusTimer = undefined;
       paper?.focusEditor(true);
