@@ -98,8 +98,10 @@ std::vector<NoteListItem> list_notes(App& app) {
   std::map<std::string, Board> boards;
   for (Board& board : query_boards(app.core())) boards.emplace(board.id, std::move(board));
 
+  std::vector<Note> notes = query_notes(app.core(), NoteFilter::Live);
   std::vector<NoteListItem> items;
-  for (Note& note : query_notes(app.core(), NoteFilter::Live)) {
+  items.reserve(notes.size());
+  for (Note& note : notes) {
     Where where = where_note_is(note, boards, desktops, several);
     items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
   }

@@ -8,7 +8,7 @@
 
 namespace quova {
 
-inline constexpr std::int64_t kSchemaVersion = 4;
+inline constexpr std::int64_t kSchemaVersion = 5;
 
 // Opens or creates the file (WAL, foreign keys on, busy time-out 5000 ms).
 // Throws "opening database" over the SQLite error when the file cannot be opened,

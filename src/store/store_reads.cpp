@@ -15,26 +15,67 @@ std::optional<Record> first_row(Statement& stmt, Map map) {
 
 // Every row is mapped before the lock is released; the first row that does not
 // map fails the whole list.
+// `expected` rows are made room for at once: growing a list of thousands of
+// notes step by step moves every note already read, into fresh memory.
 template <class Record, class Map>
-std::vector<Record> all_rows(Statement& stmt, Map map) {
+std::vector<Record> all_rows(Statement& stmt, Map map, std::size_t expected = 0) {
   std::vector<Record> out;
+  out.reserve(expected);
   while (stmt.step()) out.push_back(map(stmt));
   return out;
 }
 
-std::string_view note_filter_clause(NoteFilter filter) {
+std::string_view note_filter_where(NoteFilter filter) {
   switch (filter) {
     case NoteFilter::Live:
-      return "WHERE deleted_at IS NULL ORDER BY created_at";
+      return "WHERE deleted_at IS NULL";
     case NoteFilter::Trash:
-      return "WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC";
+      return "WHERE deleted_at IS NOT NULL";
     case NoteFilter::All:
-      return "ORDER BY created_at";
+      return "";
   }
   throw Error("unknown note filter");
 }
 
+// The rowid breaks ties in the order the notes were first saved; the live and
+// trash lists walk their partial indexes in exactly this order.
+std::string_view note_filter_order(NoteFilter filter) {
+  switch (filter) {
+    case NoteFilter::Live:
+    case NoteFilter::All:
+      return "ORDER BY created_at, rowid";
+    case NoteFilter::Trash:
+      return "ORDER BY deleted_at DESC, rowid";
+  }
+  throw Error("unknown note filter");
+}
+
+// Counted from the same index the list walks, without reading a note.
+std::size_t count_notes_in(Connection& conn, NoteFilter filter) {
+  Statement stmt =
+      prepare_checked(conn, "SELECT count(*) FROM notes " + std::string(note_filter_where(filter)), 0);
+  stmt.step();
+  return static_cast<std::size_t>(stmt.integer(0));
+}
+
 }  // namespace
+
+std::string note_list_sql(NoteFilter filter) {
+  return select_sql(kNoteColumns, "FROM notes " + std::string(note_filter_where(filter)) + " " +
+                                      std::string(note_filter_order(filter)));
+}
+
+// Walks the live notes newest first through their index and stops at the
+// limit; only a note whose text matches is read whole. lower() folds ASCII
+// letters only.
+const std::string kFindLiveNotesSql = select_sql(
+    kNoteColumns,
+    "FROM notes WHERE deleted_at IS NULL AND instr(lower(plain), lower(?1)) > 0 "
+    "ORDER BY updated_at DESC, rowid LIMIT ?2");
+
+const std::string kCountShownBoardNotesSql =
+    "SELECT board_id, count(*) FROM notes WHERE board_id IS NOT NULL AND deleted_at IS NULL AND hidden = 0 "
+    "GROUP BY board_id";
 
 std::optional<Note> read_note_in(Connection& conn, const std::string& id) {
   Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
@@ -69,10 +110,29 @@ Board load_board(Core& core, const std::string& id) {
 }
 
 std::vector<Note> query_notes(Core& core, NoteFilter filter) {
-  const std::string sql = select_sql(kNoteColumns, "FROM notes " + std::string(note_filter_clause(filter)));
+  const std::string sql = note_list_sql(filter);
   return core.with_db([&](Connection& conn) {
+    const std::size_t count = count_notes_in(conn, filter);
     Statement stmt = prepare_checked(conn, sql, 0);
-    return all_rows<Note>(stmt, note_from_row);
+    return all_rows<Note>(stmt, NoteRowReader{}, count);
+  });
+}
+
+std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);
+    stmt.bind(1, query);
+    stmt.bind(2, static_cast<std::int64_t>(limit));
+    return all_rows<Note>(stmt, NoteRowReader{});
+  });
+}
+
+std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core) {
+  return core.with_db([](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kCountShownBoardNotesSql, 0);
+    std::map<std::string, std::uint64_t> counts;
+    while (stmt.step()) counts.emplace(stmt.text(0), static_cast<std::uint64_t>(stmt.integer(1)));
+    return counts;
   });
 }
 
@@ -85,7 +145,7 @@ std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
             "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
         1);
     stmt.bind(1, board_id);
-    return all_rows<Note>(stmt, note_from_row);
+    return all_rows<Note>(stmt, NoteRowReader{});
   });
 }
 
