@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/migrations.h"
+#include "store/text_match.h"
 
 namespace quova {
 
@@ -59,6 +60,7 @@ Connection open_database(const std::filesystem::path& path) {
   rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
   conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
+  add_text_match(conn);
   return conn;
 }
 

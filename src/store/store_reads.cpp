@@ -65,13 +65,12 @@ std::string note_list_sql(NoteFilter filter) {
                                       std::string(note_filter_order(filter)));
 }
 
-// Walks the live notes newest first through their index and stops at the
-// limit; only a note whose text matches is read whole. lower() folds ASCII
-// letters only.
+// Walks the live notes newest first through their index, which holds the
+// plain text, and stops at the limit: only a note whose text matches is read
+// from the table.
 const std::string kFindLiveNotesSql = select_sql(
     kNoteColumns,
-    "FROM notes WHERE deleted_at IS NULL AND instr(lower(plain), lower(?1)) > 0 "
-    "ORDER BY updated_at DESC, rowid LIMIT ?2");
+    "FROM notes WHERE deleted_at IS NULL AND holds_text(plain, ?1) ORDER BY updated_at DESC, rowid LIMIT ?2");
 
 const std::string kCountShownBoardNotesSql =
     "SELECT board_id, count(*) FROM notes WHERE board_id IS NOT NULL AND deleted_at IS NULL AND hidden = 0 "
