@@ -25,6 +25,7 @@
 #include "platform/fake_window_system.h"
 #include "shell/fake_shell.h"
 #include "store/database.h"
+#include "store/statements.h"
 #include "store/store.h"
 
 namespace quova {
@@ -170,6 +171,20 @@ void BM_ListNotes(benchmark::State& state) {
 void BM_ListNotesCall(benchmark::State& state) {
   measure_read(state, [](BenchApp& b) { return b.call("list_notes", nullptr); });
 }
+// What SQLite alone takes to hand over the rows of the live list (every column
+// of every live note, in the list's order), none of them read: the floor under
+// list_notes.
+void BM_ListNotesRowsOnly(benchmark::State& state) {
+  const std::string sql = select_sql(kNoteColumns, "FROM notes WHERE deleted_at IS NULL ORDER BY created_at");
+  measure_read(state, [&](BenchApp& b) {
+    return b.core().with_db([&](Connection& conn) {
+      Statement stmt = conn.prepare(sql);
+      std::size_t rows = 0;
+      while (stmt.step()) ++rows;
+      return rows;
+    });
+  });
+}
 void BM_ListTrash(benchmark::State& state) {
   measure_read(state, [](BenchApp& b) { return query_notes(b.core(), NoteFilter::Trash).size(); });
 }
@@ -194,6 +209,7 @@ BENCHMARK_CAPTURE(BM_SearchNotes, no_match, std::string("zebra"))->Apply(read_op
 BENCHMARK_CAPTURE(BM_SearchNotesCall, common_word, std::string("milk"))->Apply(read_options);
 BENCHMARK(BM_ListNotes)->Apply(read_options);
 BENCHMARK(BM_ListNotesCall)->Apply(read_options);
+BENCHMARK(BM_ListNotesRowsOnly)->Apply(read_options);
 BENCHMARK(BM_ListTrash)->Apply(read_options);
 BENCHMARK(BM_ListTrashCall)->Apply(read_options);
 BENCHMARK(BM_ListBoards)->Apply(read_options);

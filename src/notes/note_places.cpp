@@ -98,13 +98,14 @@ std::vector<NoteListItem> list_notes(App& app) {
   std::map<std::string, Board> boards;
   for (Board& board : query_boards(app.core())) boards.emplace(board.id, std::move(board));
 
-  std::vector<Note> notes = query_notes(app.core(), NoteFilter::Live);
+  // Each note goes straight into its item: thousands of notes are not held twice.
   std::vector<NoteListItem> items;
-  items.reserve(notes.size());
-  for (Note& note : notes) {
-    Where where = where_note_is(note, boards, desktops, several);
-    items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
-  }
+  each_note(
+      app.core(), NoteFilter::Live, [&](std::size_t count) { items.reserve(count); },
+      [&](Note&& note) {
+        Where where = where_note_is(note, boards, desktops, several);
+        items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
+      });
   return items;
 }
 

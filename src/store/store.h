@@ -46,6 +46,11 @@ Note load_note(Core& core, const std::string& id);  // "note {} not found"
 std::optional<Board> get_board_row(Core& core, const std::string& id);
 Board load_board(Core& core, const std::string& id);  // "board {} not found"
 std::vector<Note> query_notes(Core& core, NoteFilter filter);
+// query_notes without the list: `count` hears how many notes will come, then
+// each is moved to `take` in order. Both run under the database lock and must
+// not call the store; a row that does not map stops the walk with its error.
+void each_note(Core& core, NoteFilter filter, const std::function<void(std::size_t)>& count,
+               const std::function<void(Note&&)>& take);
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
 // Live notes whose plain text holds `query`, newest first, at most `limit`. A
 // plain substring test: no character of the query is a wildcard, any length

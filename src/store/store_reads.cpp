@@ -15,12 +15,9 @@ std::optional<Record> first_row(Statement& stmt, Map map) {
 
 // Every row is mapped before the lock is released; the first row that does not
 // map fails the whole list.
-// `expected` rows are made room for at once: growing a list of thousands of
-// notes step by step moves every note already read, into fresh memory.
 template <class Record, class Map>
-std::vector<Record> all_rows(Statement& stmt, Map map, std::size_t expected = 0) {
+std::vector<Record> all_rows(Statement& stmt, Map map) {
   std::vector<Record> out;
-  out.reserve(expected);
   while (stmt.step()) out.push_back(map(stmt));
   return out;
 }
@@ -50,7 +47,9 @@ std::string_view note_filter_order(NoteFilter filter) {
   throw Error("unknown note filter");
 }
 
-// Counted from the same index the list walks, without reading a note.
+// Counted from the same index the list walks, without reading a note, so the
+// list is made room for at once: growing a list of thousands of notes step by
+// step moves every note already read, into fresh memory each time.
 std::size_t count_notes_in(Connection& conn, NoteFilter filter) {
   Statement stmt =
       prepare_checked(conn, "SELECT count(*) FROM notes " + std::string(note_filter_where(filter)), 0);
@@ -108,13 +107,23 @@ Board load_board(Core& core, const std::string& id) {
   return std::move(*board);
 }
 
-std::vector<Note> query_notes(Core& core, NoteFilter filter) {
+void each_note(Core& core, NoteFilter filter, const std::function<void(std::size_t)>& count,
+               const std::function<void(Note&&)>& take) {
   const std::string sql = note_list_sql(filter);
-  return core.with_db([&](Connection& conn) {
-    const std::size_t count = count_notes_in(conn, filter);
+  core.with_db([&](Connection& conn) {
+    count(count_notes_in(conn, filter));
     Statement stmt = prepare_checked(conn, sql, 0);
-    return all_rows<Note>(stmt, NoteRowReader{}, count);
+    NoteRowReader read;
+    while (stmt.step()) take(read(stmt));
   });
+}
+
+std::vector<Note> query_notes(Core& core, NoteFilter filter) {
+  std::vector<Note> notes;
+  each_note(
+      core, filter, [&](std::size_t n) { notes.reserve(n); },
+      [&](Note&& note) { notes.push_back(std::move(note)); });
+  return notes;
 }
 
 std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit) {
