@@ -31,14 +31,13 @@ inline constexpr std::string_view kBoardColumns =
     "collapsed";
 inline constexpr std::string_view kLinkColumns = "id, board_id, a, b, color, created_at";
 
-// The fixed sets of notes that callers may list.
+// The fixed sets of notes that callers may list. Notes that tie on the time a
+// list is ordered by keep the order in which they were first saved.
 enum class NoteFilter {
   Live,   // deleted_at IS NULL, oldest first
   Trash,  // deleted_at IS NOT NULL, most recently trashed first
   All,    // every note, oldest first (backups)
 };
-// Notes that tie on the time of a list keep the order in which they were first
-// saved.
 
 // Reads (trashed notes are found too; only callers look at deletedAt).
 std::optional<Note> get_note_row(Core& core, const std::string& id);
