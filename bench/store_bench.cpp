@@ -1,15 +1,29 @@
-// The store against a file of 10,000 notes: the dashboard's search, the full
-// list of live notes, and one whole-note save. Run by hand:
+// The store against a file of 10,000 notes: the dashboard's search and the
+// lists it loads, each through the function its command calls and through the
+// whole round trip of a page call (arguments, body, JSON reply), and one
+// whole-note save. Each read is printed at the end beside its goal. Run by hand:
 //   build/bench/store_bench
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "core/core.h"
+#include "boards/board_list.h"
+#include "commands/data_commands.h"
+#include "commands/dispatcher.h"
+#include "core/app.h"
+#include "notes/note_places.h"
+#include "platform/fake_registry.h"
+#include "platform/fake_screen.h"
+#include "platform/fake_window_system.h"
+#include "shell/fake_shell.h"
 #include "store/database.h"
 #include "store/statements.h"
 #include "store/store.h"
@@ -18,11 +32,15 @@ namespace quova {
 namespace {
 
 constexpr int kNotes = 10'000;
+constexpr int kBoards = 10;
+constexpr double kGoalMs = 5.0;
 
 const char* const kWords[] = {"milk",    "call",     "dentist", "meeting", "ideas", "groceries",
                               "tax",     "birthday", "project", "plumber", "books", "garden",
                               "invoice", "flight",   "recipe",  "gym"};
 
+// About 120 bytes of text with its editor document; one in ten in the trash,
+// one in twenty-five pinned to one of the boards.
 Note bench_note(int i) {
   Note n;
   n.id = "note-" + std::to_string(i);
@@ -43,43 +61,73 @@ Note bench_note(int i) {
   n.createdAt = 1'700'000'000'000 + i;
   n.updatedAt = n.createdAt;
   n.touchedAt = n.createdAt;
-  if (i % 10 == 0) n.deletedAt = n.createdAt + 1;  // a tenth in the trash
+  if (i % 25 == 1) n.boardId = "board-" + std::to_string(i / 25 % kBoards);
+  if (i % 10 == 0) n.deletedAt = n.createdAt + 1;
   return n;
 }
 
+Board bench_board(int i) {
+  Board b;
+  b.id = "board-" + std::to_string(i);
+  b.name = "Board " + std::to_string(i);
+  b.sort = i;
+  b.createdAt = 1'690'000'000'000 + i;
+  b.updatedAt = b.createdAt;
+  return b;
+}
+
 void fill(Core& core) {
+  for (int i = 0; i < kBoards; ++i) save_board(core, bench_board(i));
   for (int i = 0; i < kNotes; ++i) save_note(core, bench_note(i));
 }
 
-// A fresh file in a temporary folder, removed at the end.
-class BenchDatabase {
+// A whole program on the fakes over a fresh file in a temporary folder (removed
+// at the end), with the command dispatcher installed, as the dev host runs it.
+class BenchApp {
  public:
-  BenchDatabase() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quova-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    dir_ = pattern;
+  BenchApp() : dir_(make_dir()), shell_(dir_), app_(shell_, Platform{registry_, screen_, windows_}) {
     Connection conn = open_database(dir_ / "wobbin.db");
     run_migrations(conn);
-    core_ = std::make_unique<Core>(std::move(conn));
+    app_.set_core(std::make_shared<Core>(std::move(conn)));
+    shell_.set_invoke_handler([this](Invocation call, Responder respond) {
+      return invoke_handler(app_, std::move(call), std::move(respond));
+    });
   }
-  ~BenchDatabase() {
-    core_.reset();
+  ~BenchApp() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  Core& core() { return *core_; }
+  App& app() { return app_; }
+  Core& core() { return app_.core(); }
+
+  // The dashboard's call and its reply's length; a failed call stops the run.
+  std::size_t call(const std::string& command, Json args) {
+    auto reply = shell_.invoke("dashboard", command, std::move(args));
+    if (!reply || !reply->ok) throw std::runtime_error(command + " failed: " + (reply ? reply->body : "no reply"));
+    return reply->body.size();
+  }
 
  private:
+  static std::filesystem::path make_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quova-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+  }
+
   std::filesystem::path dir_;
-  std::unique_ptr<Core> core_;
+  FakeShell shell_;
+  FakeRegistry registry_;
+  FakeScreen screen_;
+  FakeWindowSystem windows_;
+  App app_;
 };
 
 // The file the reads and the save run against, filled once.
-BenchDatabase& database() {
-  static BenchDatabase db;
-  static bool filled = (fill(db.core()), true);
-  (void)filled;
-  return db;
+BenchApp& filled() {
+  static BenchApp bench;
+  static bool done = (fill(bench.core()), true);
+  (void)done;
+  return bench;
 }
 
 // Filling an empty file with save_note, one statement (and one commit) per note,
@@ -87,7 +135,7 @@ BenchDatabase& database() {
 void BM_InsertNotes(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto empty = std::make_unique<BenchDatabase>();
+    auto empty = std::make_unique<BenchApp>();
     state.ResumeTiming();
     fill(empty->core());
     state.PauseTiming();
@@ -95,52 +143,81 @@ void BM_InsertNotes(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["notes"] = kNotes;
-  state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(BM_InsertNotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The search statement of the dashboard: a LIKE over the note text, newest first,
-// at most 200 rows.
-void BM_SearchNotes(benchmark::State& state, std::string pattern) {
-  Core& core = database().core();  // filled before the timing starts
-  std::size_t found = 0;
-  for (auto _ : state) {
-    auto notes = core.with_db([&](Connection& conn) {
-      Statement stmt =
-          prepare_checked(conn,
-                          select_sql(kNoteColumns,
-                                     "FROM notes WHERE deleted_at IS NULL AND plain LIKE ?1 ESCAPE '\\' "
-                                     "ORDER BY updated_at DESC LIMIT 200"),
-                          1);
-      stmt.bind(1, pattern);
-      std::vector<Note> out;
-      while (stmt.step()) out.push_back(note_from_row(stmt));
-      return out;
-    });
-    found = notes.size();
-    benchmark::DoNotOptimize(notes);
-  }
-  state.counters["found"] = static_cast<double>(found);
-}
-BENCHMARK_CAPTURE(BM_SearchNotes, common_word, std::string("%milk%"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SearchNotes, one_note, std::string("%#4321%"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SearchNotes, no_match, std::string("%zebra%"))->Unit(benchmark::kMicrosecond);
+// --- the reads, each with the number of records it returned
 
-void BM_QueryLiveNotes(benchmark::State& state) {
-  Core& core = database().core();
+template <class Read>
+void measure_read(benchmark::State& state, Read read) {
+  BenchApp& bench = filled();  // filled before the timing starts
   std::size_t found = 0;
   for (auto _ : state) {
-    auto notes = query_notes(core, NoteFilter::Live);
-    found = notes.size();
-    benchmark::DoNotOptimize(notes);
+    found = read(bench);
+    benchmark::ClobberMemory();
   }
   state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK(BM_QueryLiveNotes)->Unit(benchmark::kMillisecond);
+
+void BM_SearchNotes(benchmark::State& state, std::string query) {
+  measure_read(state, [&](BenchApp& b) { return data_commands::search_live_notes(b.core(), query).size(); });
+}
+void BM_SearchNotesCall(benchmark::State& state, std::string query) {
+  measure_read(state, [&](BenchApp& b) { return b.call("search_notes", Json{{"query", query}}); });
+}
+void BM_ListNotes(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return list_notes(b.app()).size(); });
+}
+void BM_ListNotesCall(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return b.call("list_notes", nullptr); });
+}
+// What SQLite alone takes to hand over the rows of the live list (every column
+// of every live note, in the list's order), none of them read: the floor under
+// list_notes.
+void BM_ListNotesRowsOnly(benchmark::State& state) {
+  const std::string sql = select_sql(kNoteColumns, "FROM notes WHERE deleted_at IS NULL ORDER BY created_at");
+  measure_read(state, [&](BenchApp& b) {
+    return b.core().with_db([&](Connection& conn) {
+      Statement stmt = conn.prepare(sql);
+      std::size_t rows = 0;
+      while (stmt.step()) ++rows;
+      return rows;
+    });
+  });
+}
+void BM_ListTrash(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return query_notes(b.core(), NoteFilter::Trash).size(); });
+}
+void BM_ListTrashCall(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return b.call("list_trash", nullptr); });
+}
+void BM_ListBoards(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return list_board_items(b.app()).size(); });
+}
+void BM_ListBoardsCall(benchmark::State& state) {
+  measure_read(state, [](BenchApp& b) { return b.call("list_boards", nullptr); });
+}
+
+// Several runs of each read; the goals are judged on their median.
+void read_options(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK_CAPTURE(BM_SearchNotes, common_word, std::string("milk"))->Apply(read_options);
+BENCHMARK_CAPTURE(BM_SearchNotes, one_note, std::string("#4321"))->Apply(read_options);
+BENCHMARK_CAPTURE(BM_SearchNotes, no_match, std::string("zebra"))->Apply(read_options);
+BENCHMARK_CAPTURE(BM_SearchNotesCall, common_word, std::string("milk"))->Apply(read_options);
+BENCHMARK(BM_ListNotes)->Apply(read_options);
+BENCHMARK(BM_ListNotesCall)->Apply(read_options);
+BENCHMARK(BM_ListNotesRowsOnly)->Apply(read_options);
+BENCHMARK(BM_ListTrash)->Apply(read_options);
+BENCHMARK(BM_ListTrashCall)->Apply(read_options);
+BENCHMARK(BM_ListBoards)->Apply(read_options);
+BENCHMARK(BM_ListBoardsCall)->Apply(read_options);
 
 // One whole-note save of an existing note (an edit), committed to disk.
 void BM_SaveNote(benchmark::State& state) {
-  Core& core = database().core();
+  Core& core = filled().core();
   Note note = bench_note(4321);
   for (auto _ : state) {
     note.updatedAt += 1;
@@ -149,7 +226,63 @@ void BM_SaveNote(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveNote)->Unit(benchmark::kMicrosecond);
 
+// --- the figures beside their goals
+
+struct Goal {
+  const char* benchmark;  // run name, before the aggregate's suffix
+  const char* label;
+};
+const Goal kGoals[] = {
+    {"BM_SearchNotes/common_word", "search_notes, a common word (search_live_notes)"},
+    {"BM_SearchNotes/one_note", "search_notes, one note's tag (search_live_notes)"},
+    {"BM_SearchNotes/no_match", "search_notes, a word no note holds (search_live_notes)"},
+    {"BM_SearchNotesCall/common_word", "search_notes, a common word, page call round trip"},
+    {"BM_ListNotes", "list_notes (list_notes)"},
+    {"BM_ListNotesCall", "list_notes, page call round trip"},
+    {"BM_ListTrash", "list_trash (query_notes Trash)"},
+    {"BM_ListTrashCall", "list_trash, page call round trip"},
+    {"BM_ListBoards", "list_boards (list_board_items)"},
+    {"BM_ListBoardsCall", "list_boards, page call round trip"},
+};
+
+// The console table as usual, keeping each median (wall and CPU, in ms) for the
+// goal lines printed after it.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      const double to_ms = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      medians_[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = {
+          run.GetAdjustedRealTime() * to_ms, run.GetAdjustedCPUTime() * to_ms};
+    }
+  }
+
+  void print_goals() const {
+    std::printf("\nGoals, on %d notes (median of 5 runs, wall time; CPU time beside it):\n", kNotes);
+    for (const Goal& goal : kGoals) {
+      auto it = medians_.find(goal.benchmark);
+      if (it == medians_.end()) continue;  // filtered out
+      const auto [wall, cpu] = it->second;
+      std::printf("  %s: %.2f ms (CPU %.2f ms) (goal <= %.0f ms) - %s\n", goal.label, wall, cpu, kGoalMs,
+                  wall <= kGoalMs ? "met" : "not met");
+    }
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> medians_;
+};
+
 }  // namespace
 }  // namespace quova
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  quova::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_goals();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -39,10 +39,7 @@ Json board_list_item_json(const BoardListItem& item) {
 std::vector<BoardListItem> list_board_items(App& app) {
   const auto desktops = read_desktop_list(app.platform().registry);
   const bool several = spans_several_displays(desktops);
-  std::map<std::string, std::uint64_t> visible_notes;
-  for (const auto& note : query_notes(app.core(), NoteFilter::Live)) {
-    if (note.boardId && !note.hidden) ++visible_notes[*note.boardId];
-  }
+  std::map<std::string, std::uint64_t> visible_notes = count_shown_board_notes(app.core());
   std::vector<BoardListItem> items;
   for (auto& board : query_boards(app.core())) {
     BoardListItem item{std::move(board), 0, {}, {}};

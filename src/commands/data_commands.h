@@ -15,7 +15,10 @@ Json search_notes(const Call& call);
 Json list_trash(const Call& call);
 Json board_notes(const Call& call);
 
-// Live notes whose plain text contains `query`, newest change first, at most 200.
+inline constexpr std::size_t kSearchLimit = 200;
+
+// Live notes whose plain text contains `query`, newest change first, at most
+// kSearchLimit.
 std::vector<Note> search_live_notes(Core& core, const std::string& query);
 
 }  // namespace quova::data_commands

@@ -98,11 +98,14 @@ std::vector<NoteListItem> list_notes(App& app) {
   std::map<std::string, Board> boards;
   for (Board& board : query_boards(app.core())) boards.emplace(board.id, std::move(board));
 
+  // Each note goes straight into its item: thousands of notes are not held twice.
   std::vector<NoteListItem> items;
-  for (Note& note : query_notes(app.core(), NoteFilter::Live)) {
-    Where where = where_note_is(note, boards, desktops, several);
-    items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
-  }
+  each_note(
+      app.core(), NoteFilter::Live, [&](std::size_t count) { items.reserve(count); },
+      [&](Note&& note) {
+        Where where = where_note_is(note, boards, desktops, several);
+        items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
+      });
   return items;
 }
 

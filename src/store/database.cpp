@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/migrations.h"
+#include "store/text_match.h"
 
 namespace quova {
 
@@ -58,7 +59,10 @@ Connection open_database(const std::filesystem::path& path) {
     throw Error::wrap("opening database", Error(path.string() + " is read-only"));
   rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   if (rc != SQLITE_OK) throw Error::wrap("opening database", error_of(handle, rc));
-  conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
+  // A page cache that holds a file of ten thousand notes (about 6 MiB with its
+  // indexes): with SQLite's 2 MiB, each full list read most pages from the file again.
+  conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
+  add_text_match(conn);
   return conn;
 }
 

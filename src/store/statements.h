@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "store/store.h"
 #include "store/sqlite.h"
 
 namespace quova {
@@ -25,5 +26,12 @@ void bind_link(Statement& stmt, const Link& link);
 // every column but id and created_at, with the same parameters as bind_note/bind_board.
 extern const std::string_view kUpdateNoteSql;
 extern const std::string_view kUpdateBoardSql;
+
+// The reads of the dashboard's lists, for the tests that check how SQLite runs
+// them: query_notes's for each filter, find_live_notes's (?1 query, ?2 limit)
+// and count_shown_board_notes's.
+std::string note_list_sql(NoteFilter filter);
+extern const std::string kFindLiveNotesSql;
+extern const std::string kCountShownBoardNotesSql;
 
 }  // namespace quova

@@ -4,7 +4,9 @@
 // transaction, and releases it before returning; no statement text is ever built
 // from data.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +31,8 @@ inline constexpr std::string_view kBoardColumns =
     "collapsed";
 inline constexpr std::string_view kLinkColumns = "id, board_id, a, b, color, created_at";
 
-// The fixed sets of notes that callers may list.
+// The fixed sets of notes that callers may list. Notes that tie on the time a
+// list is ordered by keep the order in which they were first saved.
 enum class NoteFilter {
   Live,   // deleted_at IS NULL, oldest first
   Trash,  // deleted_at IS NOT NULL, most recently trashed first
@@ -42,7 +45,19 @@ Note load_note(Core& core, const std::string& id);  // "note {} not found"
 std::optional<Board> get_board_row(Core& core, const std::string& id);
 Board load_board(Core& core, const std::string& id);  // "board {} not found"
 std::vector<Note> query_notes(Core& core, NoteFilter filter);
+// query_notes without the list: `count` hears how many notes will come, then
+// each is moved to `take` in order. Both run under the database lock and must
+// not call the store; a row that does not map stops the walk with its error.
+void each_note(Core& core, NoteFilter filter, const std::function<void(std::size_t)>& count,
+               const std::function<void(Note&&)>& take);
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
+// Live notes whose plain text holds `query`, newest first, at most `limit`. A
+// plain substring test: no character of the query is a wildcard, any length
+// works, and ASCII letters match in either case (other letters as they are).
+std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit);
+// Per board id, the live notes pinned to it that are not hidden (boards without
+// such notes are left out).
+std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core);
 std::vector<Board> query_boards(Core& core);
 std::vector<Link> query_board_links(Core& core, const std::string& board_id);
 std::vector<Link> query_all_links(Core& core);
@@ -90,6 +105,17 @@ void insert_link_row(Connection& conn, const Link& link);
 std::int64_t next_board_sort_in(Connection& conn);
 void set_setting_in(Connection& conn, const std::string& key, const std::string& value);
 Note note_from_row(const Statement& row);
+// note_from_row for the rows of one statement: a desktop text equal to the
+// previous row's is not parsed again, as most notes share a few desktops.
+class NoteRowReader {
+ public:
+  Note operator()(const Statement& row);
+
+ private:
+  bool read_any_ = false;
+  std::optional<std::string> desktop_text_;
+  std::optional<DesktopKey> desktop_;
+};
 Board board_from_row(const Statement& row);
 Link link_from_row(const Statement& row);
 

@@ -22,19 +22,58 @@ std::vector<Record> all_rows(Statement& stmt, Map map) {
   return out;
 }
 
-std::string_view note_filter_clause(NoteFilter filter) {
+std::string_view note_filter_where(NoteFilter filter) {
   switch (filter) {
     case NoteFilter::Live:
-      return "WHERE deleted_at IS NULL ORDER BY created_at";
+      return "WHERE deleted_at IS NULL";
     case NoteFilter::Trash:
-      return "WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC";
+      return "WHERE deleted_at IS NOT NULL";
     case NoteFilter::All:
-      return "ORDER BY created_at";
+      return "";
   }
   throw Error("unknown note filter");
 }
 
+// The rowid breaks ties in the order the notes were first saved; the live and
+// trash lists walk their partial indexes in exactly this order.
+std::string_view note_filter_order(NoteFilter filter) {
+  switch (filter) {
+    case NoteFilter::Live:
+    case NoteFilter::All:
+      return "ORDER BY created_at, rowid";
+    case NoteFilter::Trash:
+      return "ORDER BY deleted_at DESC, rowid";
+  }
+  throw Error("unknown note filter");
+}
+
+// Counted from the same index the list walks, without reading a note, so the
+// list is made room for at once: growing a list of thousands of notes step by
+// step moves every note already read, into fresh memory each time.
+std::size_t count_notes_in(Connection& conn, NoteFilter filter) {
+  Statement stmt =
+      prepare_checked(conn, "SELECT count(*) FROM notes " + std::string(note_filter_where(filter)), 0);
+  stmt.step();
+  return static_cast<std::size_t>(stmt.integer(0));
+}
+
 }  // namespace
+
+std::string note_list_sql(NoteFilter filter) {
+  return select_sql(kNoteColumns, "FROM notes " + std::string(note_filter_where(filter)) + " " +
+                                      std::string(note_filter_order(filter)));
+}
+
+// Walks the live notes newest first through their index, which holds the
+// plain text, and stops at the limit: only a note whose text matches is read
+// from the table.
+const std::string kFindLiveNotesSql = select_sql(
+    kNoteColumns,
+    "FROM notes WHERE deleted_at IS NULL AND holds_text(plain, ?1) ORDER BY updated_at DESC, rowid LIMIT ?2");
+
+const std::string kCountShownBoardNotesSql =
+    "SELECT board_id, count(*) FROM notes WHERE board_id IS NOT NULL AND deleted_at IS NULL AND hidden = 0 "
+    "GROUP BY board_id";
 
 std::optional<Note> read_note_in(Connection& conn, const std::string& id) {
   Statement stmt = prepare_checked(conn, select_sql(kNoteColumns, "FROM notes WHERE id = ?1"), 1);
@@ -68,11 +107,40 @@ Board load_board(Core& core, const std::string& id) {
   return std::move(*board);
 }
 
-std::vector<Note> query_notes(Core& core, NoteFilter filter) {
-  const std::string sql = select_sql(kNoteColumns, "FROM notes " + std::string(note_filter_clause(filter)));
-  return core.with_db([&](Connection& conn) {
+void each_note(Core& core, NoteFilter filter, const std::function<void(std::size_t)>& count,
+               const std::function<void(Note&&)>& take) {
+  const std::string sql = note_list_sql(filter);
+  core.with_db([&](Connection& conn) {
+    count(count_notes_in(conn, filter));
     Statement stmt = prepare_checked(conn, sql, 0);
-    return all_rows<Note>(stmt, note_from_row);
+    NoteRowReader read;
+    while (stmt.step()) take(read(stmt));
+  });
+}
+
+std::vector<Note> query_notes(Core& core, NoteFilter filter) {
+  std::vector<Note> notes;
+  each_note(
+      core, filter, [&](std::size_t n) { notes.reserve(n); },
+      [&](Note&& note) { notes.push_back(std::move(note)); });
+  return notes;
+}
+
+std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit) {
+  return core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);
+    stmt.bind(1, query);
+    stmt.bind(2, static_cast<std::int64_t>(limit));
+    return all_rows<Note>(stmt, NoteRowReader{});
+  });
+}
+
+std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core) {
+  return core.with_db([](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kCountShownBoardNotesSql, 0);
+    std::map<std::string, std::uint64_t> counts;
+    while (stmt.step()) counts.emplace(stmt.text(0), static_cast<std::uint64_t>(stmt.integer(1)));
+    return counts;
   });
 }
 
@@ -85,7 +153,7 @@ std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
             "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
         1);
     stmt.bind(1, board_id);
-    return all_rows<Note>(stmt, note_from_row);
+    return all_rows<Note>(stmt, NoteRowReader{});
   });
 }
 

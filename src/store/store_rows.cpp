@@ -146,11 +146,19 @@ void bind_link(Statement& stmt, const Link& link) {
   stmt.bind(6, link.createdAt);
 }
 
-Note note_from_row(const Statement& row) {
+Note note_from_row(const Statement& row) { return NoteRowReader{}(row); }
+
+Note NoteRowReader::operator()(const Statement& row) {
   Note note;
   note.id = row.text(0);
   note.boardId = row.optional_text(1);
-  note.desktop = desktop_key_from_json(row.optional_text(2));
+  auto desktop_text = row.optional_text(2);
+  if (!read_any_ || desktop_text != desktop_text_) {
+    desktop_ = desktop_key_from_json(desktop_text);
+    desktop_text_ = std::move(desktop_text);
+    read_any_ = true;
+  }
+  note.desktop = desktop_;
   note.placement = placement_from_stored(row.text(3));
   note.hidden = row.boolean(4);
   note.content = row.text(5);

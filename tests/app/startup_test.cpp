@@ -43,7 +43,7 @@ TEST(SetupApp, FirstStartCreatesTheFolderAndAMigratedDatabase) {
   install_handlers(p.app);
   setup_app(p.app);
   EXPECT_TRUE(std::filesystem::exists(data / "wobbin.db"));
-  EXPECT_EQ(user_version(data / "wobbin.db"), 4);
+  EXPECT_EQ(user_version(data / "wobbin.db"), kSchemaVersion);
   // The Core is in place and commands reach it.
   auto reply = p.shell.invoke("dashboard", "list_trash", nullptr);
   ASSERT_TRUE(reply && reply->ok);
@@ -124,7 +124,7 @@ TEST(SetupApp, ASecondStartKeepsTheData) {
   Program second(tmp.path());
   setup_app(second.app);
   EXPECT_EQ(get_setting(second.app.core(), "welcomed"), "1");
-  EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), 4);
+  EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), kSchemaVersion);
 }
 
 // A program that went through set-up on one desktop.

@@ -46,6 +46,7 @@ const char* kLinks =
     "color TEXT NOT NULL DEFAULT 'red', created_at INTEGER NOT NULL);"
     "CREATE INDEX links_board ON links(board_id);";
 const char* kZoom = "ALTER TABLE boards ADD COLUMN zoom REAL NOT NULL DEFAULT 1;";
+const char* kCollapsed = "ALTER TABLE boards ADD COLUMN collapsed INTEGER NOT NULL DEFAULT 0;";
 
 std::string schema_at(int version) {
   std::string sql;
@@ -53,6 +54,7 @@ std::string schema_at(int version) {
   if (version == 1) sql += kNotesV1;
   if (version >= 2) sql += std::string(kBoardsV2Columns) + kNotesV2 + kLinks;
   if (version >= 3) sql += kZoom;
+  if (version >= 4) sql += kCollapsed;
   return sql + "PRAGMA user_version = " + std::to_string(version) + ";";
 }
 
@@ -145,7 +147,7 @@ const std::vector<std::string> kLinksFinal = {
 const std::vector<std::string> kSettingsFinal = {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"};
 
 void expect_final_schema(Connection& conn) {
-  EXPECT_EQ(user_version(conn), 4);
+  EXPECT_EQ(user_version(conn), 5);
   EXPECT_EQ(names_of(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
             (std::vector<std::string>{"boards", "links", "notes", "settings"}));
   EXPECT_EQ(columns_of(conn, "notes"), kNotesFinal);
@@ -156,7 +158,17 @@ void expect_final_schema(Connection& conn) {
                      "SELECT m.name || ' ON ' || m.tbl_name || '(' || i.name || ')' FROM sqlite_master m, "
                      "pragma_index_info(m.name) i WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite_%' "
                      "ORDER BY m.name"),
-            (std::vector<std::string>{"links_board ON links(board_id)", "notes_board ON notes(board_id)"}));
+            (std::vector<std::string>{"links_board ON links(board_id)", "notes_board ON notes(board_id)",
+                                      "notes_live_created ON notes(created_at)",
+                                      "notes_live_updated ON notes(updated_at)",
+                                      "notes_live_updated ON notes(plain)", "notes_trashed ON notes(deleted_at)"}));
+  // Each list's index holds only the notes of that list, in its order.
+  EXPECT_EQ(names_of(conn,
+                     "SELECT substr(sql, instr(sql, ' ON ')) FROM sqlite_master WHERE name IN "
+                     "('notes_live_created', 'notes_live_updated', 'notes_trashed') ORDER BY name"),
+            (std::vector<std::string>{" ON notes(created_at) WHERE deleted_at IS NULL",
+                                      " ON notes(updated_at DESC, plain) WHERE deleted_at IS NULL",
+                                      " ON notes(deleted_at DESC) WHERE deleted_at IS NOT NULL"}));
 }
 
 // --- opening
@@ -185,7 +197,7 @@ TEST(OpenDatabase, AFileThatCannotBeCreatedFailsWithTheOpeningContext) {
 // --- running the steps
 
 TEST(RunMigrations, EveryEarlierVersionEndsWithTheSameSchema) {
-  for (int version : {0, 1, 2, 3}) {
+  for (int version : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE("from version " + std::to_string(version));
     TempDir dir;
     Connection conn = open_database(dir.path() / "wobbin.db");
@@ -210,7 +222,7 @@ TEST(RunMigrations, AFileAtTheCurrentVersionRunsNothingTwice) {
 }
 
 TEST(RunMigrations, VersionsOutsideTheStepsAreLeftAlone) {
-  for (int version : {-1, 4, 7}) {
+  for (int version : {-1, 6, 7}) {
     SCOPED_TRACE("version " + std::to_string(version));
     TempDir dir;
     Connection conn = open_database(dir.path() / "wobbin.db");
@@ -288,7 +300,7 @@ TEST(RunMigrations, VersionOneNotesTakeTheirBoardsDesktopPlacementAndLayer) {
         c.note_layer + ", 100, 250, 300)");
     run_migrations(conn);
 
-    EXPECT_EQ(user_version(conn), 4);
+    EXPECT_EQ(user_version(conn), 5);
     EXPECT_EQ(scalar_text(conn,
                           "SELECT quote(board_id) || '|' || quote(desktop) || '|' || placement || '|' || "
                           "hidden || '|' || quote(layer) || '|' || touched_at || '|' || quote(doodle) "
@@ -304,6 +316,35 @@ TEST(RunMigrations, VersionOneNotesTakeTheirBoardsDesktopPlacementAndLayer) {
               "{}|hello|pink|marker|red|L|wide|grid|1.5|1|10.0|20.0|HDMI-1|100|250|300");
     EXPECT_EQ(scalar_int(conn, "SELECT count(*) FROM boards"), 0);
   }
+}
+
+TEST(RunMigrations, VersionFourNotesAreListedFromTheNewIndexesInTheirOrder) {
+  TempDir dir;
+  Connection conn = open_database(dir.path() / "wobbin.db");
+  conn.execute_batch(schema_at(4));
+  // (id, created_at, updated_at, deleted_at), in the order first saved.
+  conn.execute_batch(
+      "INSERT INTO notes (id, plain, color, pen, ink, text_size, shape, paper, x, y, created_at, updated_at, "
+      "deleted_at) VALUES "
+      "('late', 'milk', 'c', 'p', 'i', 'M', 's', 'p', 0, 0, 30, 31, NULL), "
+      "('tie-2', 'Milk', 'c', 'p', 'i', 'M', 's', 'p', 0, 0, 20, 40, NULL), "
+      "('tie-1', 'MILK', 'c', 'p', 'i', 'M', 's', 'p', 0, 0, 20, 40, NULL), "
+      "('trash-1', 'milk', 'c', 'p', 'i', 'M', 's', 'p', 0, 0, 10, 50, 60), "
+      "('trash-2', 'milk', 'c', 'p', 'i', 'M', 's', 'p', 0, 0, 5, 50, 70)");
+  run_migrations(conn);
+  const struct {
+    const char* sql;
+    std::vector<std::string> ids;
+  } lists[] = {
+      {"SELECT id FROM notes INDEXED BY notes_live_created WHERE deleted_at IS NULL ORDER BY created_at, rowid",
+       {"tie-2", "tie-1", "late"}},
+      {"SELECT id FROM notes INDEXED BY notes_live_updated WHERE deleted_at IS NULL "
+       "ORDER BY updated_at DESC, rowid",
+       {"tie-2", "tie-1", "late"}},
+      {"SELECT id FROM notes INDEXED BY notes_trashed WHERE deleted_at IS NOT NULL ORDER BY deleted_at DESC, rowid",
+       {"trash-2", "trash-1"}},
+  };
+  for (const auto& list : lists) EXPECT_EQ(names_of(conn, list.sql), list.ids) << list.sql;
 }
 
 TEST(RunMigrations, StepTwoDropsOnlyTheActiveBoardSettings) {
@@ -336,6 +377,8 @@ const FailingStepCase kFailingSteps[] = {
      "running migration 2: table links already exists", "notes2"},
     {"step 3 meets a zoom column", 2, "ALTER TABLE boards ADD COLUMN zoom REAL;",
      "ALTER TABLE boards DROP COLUMN zoom;", "running migration 3: duplicate column name: zoom", nullptr},
+    {"step 5 meets an index of the same name", 4, "CREATE INDEX notes_trashed ON notes(id);",
+     "DROP INDEX notes_trashed;", "running migration 5: index notes_trashed already exists", nullptr},
 };
 
 TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {

@@ -152,6 +152,25 @@ TEST_F(StoreOps, NoteListsFilterAndOrder) {
   }
 }
 
+// A list parses a desktop text once while it repeats; each note still gets its own.
+TEST_F(StoreOps, EachNoteOfAListKeepsItsOwnDesktop) {
+  const std::optional<DesktopKey> first = desktop_key("AAAAAAAA-0000-0000-0000-000000000001");
+  const std::optional<DesktopKey> second = desktop_key("BBBBBBBB-0000-0000-0000-000000000002", 2);
+  const std::optional<DesktopKey> desktops[] = {first, first, std::nullopt, std::nullopt, second, first};
+  for (std::size_t i = 0; i < std::size(desktops); ++i) {
+    Note note = sample_note("n" + std::to_string(i), 100 + static_cast<std::int64_t>(i));
+    note.desktop = desktops[i];
+    save_note(core(), note);
+  }
+  // Unreadable texts mean no desktop, however often they repeat.
+  exec("UPDATE notes SET desktop = 'not json' WHERE id IN ('n1', 'n2')");
+
+  const std::optional<DesktopKey> expected[] = {first, std::nullopt, std::nullopt, std::nullopt, second, first};
+  const std::vector<Note> notes = query_notes(core(), NoteFilter::Live);
+  ASSERT_EQ(notes.size(), std::size(expected));
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i].desktop, expected[i]) << notes[i].id;
+}
+
 TEST_F(StoreOps, BoardNotesAreTheVisibleLiveOnesByTouchedAt) {
   auto pinned = [](const std::string& id, const std::string& board, std::int64_t touched) {
     Note n = sample_note(id);
