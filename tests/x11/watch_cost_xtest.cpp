@@ -1,7 +1,9 @@
 // GoogleTest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "core/app.h"
 #include "desktops/desktops.h"
@@ -54,6 +56,12 @@ struct WatchCost : ::testing::Test {
     return requests() - before;
   }
 
+  // A pass a moment later, as the next look of the running program comes.
+  unsigned long later_pass() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return pass();
+  }
+
   void start() {
     start_desktop_watcher(app, [this](App&) { ++resyncs; });
     pass();  // the first look at the foreground reads it
@@ -62,7 +70,7 @@ struct WatchCost : ::testing::Test {
 
 TEST_F(WatchCost, APassWhileNothingChangesAsksNothing) {
   start();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(pass(), 0u) << "pass " << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(later_pass(), 0u) << "pass " << i;
   EXPECT_EQ(resyncs, 0);
 }
 
@@ -74,11 +82,11 @@ TEST_F(WatchCost, APassAfterADesktopSwitchReadsOnlyTheCurrentDesktop) {
     const int before = resyncs;
     testing::switch_desktop(int(to));
     unsigned long cost = 0;
-    for (int i = 0; i < 40 && resyncs == before; ++i) cost += pass();  // the event may come a moment later
+    for (int i = 0; i < 40 && resyncs == before; ++i) cost += later_pass();  // the event may come a moment later
     EXPECT_EQ(resyncs, before + 1);
     EXPECT_EQ(app.layers().cached_token(), desktops[to].token);
     EXPECT_LE(cost, 2u) << "to desktop " << to;
-    EXPECT_EQ(pass(), 0u) << "nothing more while it stays";
+    EXPECT_EQ(later_pass(), 0u) << "nothing more while it stays";
   }
 }
 
@@ -96,12 +104,12 @@ TEST_F(WatchCost, APassAfterTheForegroundChangesReadsItAndItsTypeOnce) {
                           "window id # 0x" + hex(xid));
     }));
     unsigned long cost = 0;
-    for (int i = 0; i < 4; ++i) cost += pass();
+    for (int i = 0; i < 4; ++i) cost += later_pass();
     // Two reads (the active window, its type) and two event selections that
     // the server does not answer (off the window left, onto the new one).
     EXPECT_GT(cost, 0u) << "the change was read";
     EXPECT_LE(cost, 4u) << xid;
-    EXPECT_EQ(pass(), 0u) << "nothing more while it stays in front";
+    EXPECT_EQ(later_pass(), 0u) << "nothing more while it stays in front";
     auto fg = screen.foreground();
     EXPECT_TRUE(fg && fg->handle == xid && !fg->is_desktop);
   }

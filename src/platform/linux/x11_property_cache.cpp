@@ -2,6 +2,10 @@
 
 namespace quova {
 
+namespace {
+constexpr std::chrono::milliseconds kSocketReadGap{20};
+}  // namespace
+
 std::optional<x11::PropertyValue> PropertyCache::read(Display* display, Window window, Atom property) {
   if (!started_) {
     // Asked for before anything is read: a change after this point always reports.
@@ -18,8 +22,15 @@ std::optional<x11::PropertyValue> PropertyCache::read(Display* display, Window w
 }
 
 void PropertyCache::take_changes(Display* display) {
-  // Reads what has arrived without asking the server anything.
-  while (XEventsQueued(display, QueuedAfterReading) > 0) {
+  // A look reads several properties in a row: the socket is read once for them
+  // (without asking the server anything), what is already queued every time.
+  const auto now = std::chrono::steady_clock::now();
+  int mode = QueuedAlready;
+  if (now - last_socket_read_ >= kSocketReadGap) {
+    mode = QueuedAfterReading;
+    last_socket_read_ = now;
+  }
+  while (XEventsQueued(display, mode) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == PropertyNotify) {

@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <utility>
@@ -28,6 +29,7 @@ class PropertyCache {
   void forget(Window window);
 
   bool started_ = false;
+  std::chrono::steady_clock::time_point last_socket_read_{};
   Window root_ = 0;
   Window followed_ = 0;  // the one window besides the root whose properties are kept
   std::map<std::pair<Window, Atom>, std::optional<x11::PropertyValue>> values_;
