@@ -4,7 +4,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { plainText, type DocNode } from "../assets/editor/content";
 import { createNoteEditor, loadContent, type NoteEditor } from "../assets/editor/editor";
 import { noteSchema } from "../assets/editor/extensions";
-import { inkSoakKey } from "../assets/editor/inkSoak";
+import { DRY_CHECK_MS, inkSoakKey } from "../assets/editor/inkSoak";
 
 const p = (...content: DocNode[]): DocNode => (content.length ? { type: "paragraph", content } : { type: "paragraph" });
 const t = (text: string): DocNode => ({ type: "text", text });
@@ -311,18 +311,54 @@ describe("wet ink", () => {
     expect(editor.getPlain()).toBe("a");
   });
 
-  it("is off unless asked for, and stops its timer with the editor", () => {
+  it("is off unless asked for", () => {
     const { editor, view } = make(null);
     type(view, "a");
     expect(inkSoakKey.getState(editor.tiptap.state)).toBeUndefined();
+  });
+
+  // The editor's own one-shot timers (TipTap's create event, say) run out within
+  // a few milliseconds; what is still pending after that is the dry check.
+  const settle = () => vi.advanceTimersByTime(50);
+
+  it("keeps no timer while every stroke is dry, and one while some ink is wet", () => {
     const started = vi.spyOn(globalThis, "setInterval");
-    const cleared = vi.spyOn(globalThis, "clearInterval");
-    const soaked = make(null, { inkSoak: true }).editor;
-    const dryTimers = started.mock.calls.map((call, i) => [call[1], started.mock.results[i].value]).filter(([ms]) => ms === 300);
-    expect(dryTimers).toHaveLength(1);
-    soaked.destroy();
-    editors = editors.filter((e) => e !== soaked);
-    expect(cleared).toHaveBeenCalledWith(dryTimers[0][1]);
-    vi.advanceTimersByTime(1000); // no dry transaction reaches the destroyed view
+    const { editor, view, host } = make(welcome, { inkSoak: true });
+    vi.advanceTimersByTime(5000);
+    expect(vi.getTimerCount()).toBe(0);
+
+    caretAtEnd(view);
+    type(view, "ab");
+    settle();
+    expect(vi.getTimerCount()).toBe(1);
+    vi.advanceTimersByTime(650);
+    type(view, "c"); // more ink while the first is drying: still the one check
+    settle();
+    expect(vi.getTimerCount()).toBe(1);
+    vi.advanceTimersByTime(650);
+    expect(host.querySelectorAll(".ink-wet")).toHaveLength(1);
+    vi.advanceTimersByTime(700);
+    expect(wet(editor)).toHaveLength(0);
+    expect(host.querySelectorAll(".ink-wet")).toHaveLength(0);
+    expect(vi.getTimerCount()).toBe(0);
+
+    type(view, "d"); // ink after everything dried starts the check again
+    vi.advanceTimersByTime(1400);
+    expect(wet(editor)).toHaveLength(0);
+    expect(vi.getTimerCount()).toBe(0);
+    expect(started.mock.calls.filter(([, ms]) => ms === DRY_CHECK_MS)).toHaveLength(2);
+  });
+
+  it("stops its timer with the editor", () => {
+    const { editor, view } = make(null, { inkSoak: true });
+    type(view, "a");
+    settle();
+    expect(vi.getTimerCount()).toBe(1);
+    const dispatched = vi.spyOn(view, "dispatch");
+    editor.destroy();
+    editors = editors.filter((e) => e !== editor);
+    expect(vi.getTimerCount()).toBe(0);
+    vi.advanceTimersByTime(1500);
+    expect(dispatched).not.toHaveBeenCalled();
   });
 });

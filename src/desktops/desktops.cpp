@@ -99,8 +99,14 @@ std::optional<DesktopEntry> current_desktop(UserRegistry& registry) {
 }
 
 std::uint64_t current_desktop_token(UserRegistry& registry) {
-  auto current = current_desktop(registry);
-  return current ? current->token : kPrimaryToken;
+  // The desktop watcher asks four times a second: the same answer as the list's
+  // active entry, without reading and cleaning every desktop's name.
+  std::vector<DesktopId> ids = read_desktop_ids(registry);
+  if (ids.empty()) return kPrimaryToken;
+  std::optional<DesktopId> current = current_desktop_guid(registry);
+  if (!current) return desktop_token(guid_from_bytes(ids.front()));
+  auto found = std::find(ids.begin(), ids.end(), *current);
+  return found == ids.end() ? kPrimaryToken : desktop_token(guid_from_bytes(*found));
 }
 
 std::optional<DesktopEntry> match_desktop(const DesktopKey& key, const std::vector<DesktopEntry>& list) {

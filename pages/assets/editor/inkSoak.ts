@@ -61,12 +61,20 @@ export const InkSoak = Extension.create({
           decorations: (state) => inkSoakKey.getState(state),
         },
         view: (view) => {
-          const timer = setInterval(() => {
-            const set = inkSoakKey.getState(view.state);
-            if (!set || set === DecorationSet.empty || set.find().length === 0) return;
-            view.dispatch(view.state.tr.setMeta(inkSoakKey, "dry").setMeta("addToHistory", false));
-          }, DRY_CHECK_MS);
-          return { destroy: () => clearInterval(timer) };
+          // The check runs only while some ink is wet: an idle page keeps no timer.
+          let timer: ReturnType<typeof setInterval> | undefined;
+          const dry = () => view.dispatch(view.state.tr.setMeta(inkSoakKey, "dry").setMeta("addToHistory", false));
+          const stop = () => {
+            clearInterval(timer);
+            timer = undefined;
+          };
+          const follow = () => {
+            const wet = (inkSoakKey.getState(view.state)?.find().length ?? 0) > 0;
+            if (wet && timer === undefined) timer = setInterval(dry, DRY_CHECK_MS);
+            if (!wet && timer !== undefined) stop();
+          };
+          follow();
+          return { update: follow, destroy: stop };
         },
       }),
     ];

@@ -5,11 +5,10 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "platform/linux/x11_property.h"
+#include "platform/linux/x11_property_cache.h"
 
 namespace quova {
 
@@ -28,24 +27,18 @@ class XConnection {
     return std::forward<F>(f)(display_);
   }
 
+  // Runs f(Display*, PropertyCache&) under the connection's lock: reads of
+  // properties that are looked at often go through the cache.
+  template <class F>
+  decltype(auto) with_cache(F&& f) {
+    std::lock_guard lock(mutex_);
+    return std::forward<F>(f)(display_, cache_);
+  }
+
  private:
   std::mutex mutex_;
   Display* display_;
+  PropertyCache cache_;
 };
 
-namespace x11 {
-
-Atom atom(Display* display, const char* name);
-
-// Format-32 items of a property (CARDINAL, WINDOW, ATOM), none when it is missing,
-// of another type or the window is gone.
-std::optional<std::vector<std::uint32_t>> read_longs(Display* display, Window window, Atom property,
-                                                     Atom type);
-// Format-8 bytes of a property (UTF8_STRING, STRING).
-std::optional<std::string> read_bytes(Display* display, Window window, Atom property, Atom type);
-
-// The first item of a format-32 property.
-std::optional<std::uint32_t> read_long(Display* display, Window window, const char* property, Atom type);
-
-}  // namespace x11
 }  // namespace quova

@@ -35,10 +35,11 @@ std::vector<Monitor> randr_monitors(Display* d, Window root) {
   return out;
 }
 
-std::optional<PhysicalRect> work_area(Display* d, Window root) {
-  auto areas = x11::read_longs(d, root, x11::atom(d, "_NET_WORKAREA"), XA_CARDINAL);
+std::optional<PhysicalRect> work_area(Display* d, PropertyCache& cache, Window root) {
+  auto areas = x11::longs_of(cache.read(d, root, x11::atom(d, "_NET_WORKAREA")), XA_CARDINAL);
   if (!areas || areas->size() < 4) return std::nullopt;
-  std::size_t desktop = x11::read_long(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL).value_or(0);
+  std::size_t desktop =
+      x11::first_long_of(cache.read(d, root, x11::atom(d, "_NET_CURRENT_DESKTOP")), XA_CARDINAL).value_or(0);
   if ((desktop + 1) * 4 > areas->size()) desktop = 0;
   const auto* a = areas->data() + desktop * 4;
   // x and y are signed in practice although the type says CARDINAL.
@@ -60,7 +61,7 @@ X11ScreenInfo::X11ScreenInfo(std::shared_ptr<XConnection> connection, double sca
     : connection_(std::move(connection)), scale_(scale > 0 ? scale : 1.0) {}
 
 std::optional<std::vector<Monitor>> X11ScreenInfo::monitors() {
-  return connection_->with([&](Display* d) -> std::optional<std::vector<Monitor>> {
+  return connection_->with_cache([&](Display* d, PropertyCache& cache) -> std::optional<std::vector<Monitor>> {
     Window root = DefaultRootWindow(d);
     std::vector<Monitor> list = randr_monitors(d, root);
     if (list.empty()) {
@@ -68,7 +69,7 @@ std::optional<std::vector<Monitor>> X11ScreenInfo::monitors() {
       list.push_back(Monitor{
           "screen", {0, 0, double(DisplayWidth(d, screen)), double(DisplayHeight(d, screen))}, {}, 1.0});
     }
-    auto area = work_area(d, root);
+    auto area = work_area(d, cache, root);
     for (auto& m : list) {
       m.work_area = clip_work_area(m.bounds, area);
       m.scale = scale_;
@@ -101,10 +102,12 @@ bool X11ScreenInfo::primary_button_down() {
 }
 
 std::optional<Foreground> X11ScreenInfo::foreground() {
-  return connection_->with([](Display* d) -> std::optional<Foreground> {
-    auto active = x11::read_long(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  // Looked at every few hundred milliseconds: read through the cache.
+  return connection_->with_cache([](Display* d, PropertyCache& cache) -> std::optional<Foreground> {
+    auto active = x11::first_long_of(cache.read(d, DefaultRootWindow(d), x11::atom(d, "_NET_ACTIVE_WINDOW")),
+                                     XA_WINDOW);
     if (!active || *active == None) return std::nullopt;
-    auto types = x11::read_longs(d, *active, x11::atom(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+    auto types = x11::longs_of(cache.read(d, *active, x11::atom(d, "_NET_WM_WINDOW_TYPE")), XA_ATOM);
     Atom desktop_type = x11::atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
     bool is_desktop = types && std::find(types->begin(), types->end(), desktop_type) != types->end();
     return Foreground{*active, is_desktop};

@@ -15,16 +15,20 @@ namespace {
 // growing the list without bound.
 constexpr std::uint32_t kMostDesktops = 1024;
 
+// The desktops are looked at every few hundred milliseconds: read through the cache.
+std::optional<x11::PropertyValue> root_property(XConnection& connection, const char* property) {
+  return connection.with_cache([&](Display* d, PropertyCache& cache) {
+    return cache.read(d, DefaultRootWindow(d), x11::atom(d, property));
+  });
+}
+
 std::optional<std::uint32_t> root_cardinal(XConnection& connection, const char* property) {
-  return connection.with(
-      [&](Display* d) { return x11::read_long(d, DefaultRootWindow(d), property, XA_CARDINAL); });
+  return x11::first_long_of(root_property(connection, property), XA_CARDINAL);
 }
 
 std::vector<std::string> desktop_names(XConnection& connection) {
-  auto bytes = connection.with([](Display* d) {
-    return x11::read_bytes(d, DefaultRootWindow(d), x11::atom(d, "_NET_DESKTOP_NAMES"),
-                           x11::atom(d, "UTF8_STRING"));
-  });
+  Atom utf8 = connection.with([](Display* d) { return x11::atom(d, "UTF8_STRING"); });
+  auto bytes = x11::bytes_of(root_property(connection, "_NET_DESKTOP_NAMES"), utf8);
   std::vector<std::string> names;
   if (!bytes) return names;
   std::size_t start = 0;
