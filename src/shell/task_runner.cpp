@@ -91,11 +91,18 @@ TimerThread::~TimerThread() {
 }
 
 void TimerThread::after(std::chrono::milliseconds delay, std::function<void()> task) {
+  bool sooner;
   {
     std::lock_guard lock(mutex_);
-    queue_.add(TimerQueue::Clock::now() + delay, std::move(task));
+    const auto due = TimerQueue::Clock::now() + delay;
+    const auto next = queue_.next_due();
+    sooner = !next || due < *next;
+    queue_.add(due, std::move(task));
   }
-  wake_.notify_all();
+  // A timer due after the one the clock thread sleeps for needs no wake-up:
+  // the periodic passes re-arm themselves, and waking for each would double
+  // the program's idle wake-ups.
+  if (sooner) wake_.notify_all();
 }
 
 void TimerThread::loop() {

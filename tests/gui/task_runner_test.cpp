@@ -95,5 +95,22 @@ TEST(TimerThread, ATaskThatWaitsHoldsUpNoOtherTimer) {
   }
 }
 
+TEST(TimerThread, RunsTimersAddedBeforeOrBehindTheOneItSleepsFor) {
+  std::latch soon_ran(1), later_ran(2);
+  {
+    TimerThread timers;
+    timers.after(milliseconds(60'000), [] {});
+    timers.after(milliseconds(200), [&] { later_ran.count_down(); });
+    timers.after(milliseconds(400), [&] { later_ran.count_down(); });  // behind the one it sleeps for
+    timers.after(milliseconds(1), [&] { soon_ran.count_down(); });     // before it
+    // Bounded only so a broken clock thread fails rather than hangs.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!soon_ran.try_wait() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_TRUE(soon_ran.try_wait()) << "the clock thread kept sleeping for a later timer";
+    while (!later_ran.try_wait() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_TRUE(later_ran.try_wait()) << "a timer added behind an earlier one never ran";
+  }
+}
+
 }  // namespace
 }  // namespace quova
