@@ -200,6 +200,12 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
       settings, accelerated_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // What the pages never use costs nothing when it is off: each page would
+  // otherwise keep a back-forward cache entry and its share of these engines.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_html5_database(settings, FALSE);
+  webkit_settings_set_enable_html5_local_storage(settings, FALSE);
   if (const char* console = g_getenv("QUOVA_PAGE_CONSOLE"); console && *console == '1')
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   return settings;
@@ -208,9 +214,9 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
   host.content = make_content_manager(host);
   // Every view after the first shares the first live view's web process.
-  Host* relative = impl.views.empty() ? nullptr : impl.views.front();
+  WebKitWebView* relative = impl.views.empty() ? impl.starter : impl.views.front()->view;
   GObject* view = relative
-                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative->view,
+                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative,
                                               "user-content-manager", host.content, "settings", impl.settings,
                                               nullptr))
                       : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context,

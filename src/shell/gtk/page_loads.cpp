@@ -1,0 +1,122 @@
+// The order in which the windows' pages load. Every page runs in the one
+// shared web process, which does one thing at a time: pages loaded all at once
+// share it, and the first to show waits for all the others; even a web view
+// that has not loaded anything yet costs that process work. So a window gets
+// its web view only when its page's turn comes, and a page starts
+// loading only once the page before it has drawn its first frame (the page
+// says so), the window under the pointer first, otherwise the newest window
+// (the one in front, or the one the user just asked for). A page that fails to
+// load, or never says it has drawn, holds the others back only for a while.
+
+#include "shell/gtk/gtk_shell_impl.h"
+
+namespace quova {
+
+namespace {
+
+using Host = GtkShell::Host;
+
+constexpr guint kLoadPatienceMs = 3000;
+
+bool under_pointer(const Host& host, int x, int y) {
+  if (!gtk_widget_get_visible(host.window)) return false;
+  int left = 0, top = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(host.window), &left, &top);
+  gtk_window_get_size(GTK_WINDOW(host.window), &width, &height);
+  return left <= x && x < left + width && top <= y && y < top + height;
+}
+
+std::size_t next_to_load(const std::vector<Host*>& waiting) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer) {
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    // The newest window under the pointer is the one the user sees there.
+    for (std::size_t i = waiting.size(); i-- > 0;)
+      if (under_pointer(*waiting[i], x, y)) return i;
+  }
+  return waiting.size() - 1;
+}
+
+void stop_patience(GtkShell::Impl& impl) {
+  if (impl.load_patience) g_source_remove(impl.load_patience);
+  impl.load_patience = 0;
+}
+
+void start_next(GtkShell::Impl& impl);
+
+void loaded(GtkShell::Impl& impl, Host& host) {
+  if (impl.loading != &host) return;
+  stop_patience(impl);
+  impl.loading = nullptr;
+  start_next(impl);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  loaded(*host.impl, host);
+  return FALSE;
+}
+
+void start_next(GtkShell::Impl& impl) {
+  if (impl.loading || impl.waiting.empty()) return;
+  const std::size_t at = next_to_load(impl.waiting);
+  Host* host = impl.waiting[at];
+  impl.waiting.erase(impl.waiting.begin() + static_cast<std::ptrdiff_t>(at));
+  impl.loading = host;
+  impl.load_patience = g_timeout_add(kLoadPatienceMs, [](gpointer data) -> gboolean {
+    auto& impl = *static_cast<GtkShell::Impl*>(data);
+    impl.load_patience = 0;
+    impl.loading = nullptr;
+    start_next(impl);
+    return G_SOURCE_REMOVE;
+  }, &impl);
+  attach_web_view(impl, *host);
+  g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
+  webkit_web_view_load_uri(host->view, host->address.c_str());
+}
+
+}  // namespace
+
+void queue_page_load(GtkShell::Impl& impl, Host& host, std::string address) {
+  host.impl = &impl;
+  host.address = std::move(address);
+  impl.waiting.push_back(&host);
+  // Windows opened together are all made before the first page is picked.
+  if (!impl.pick_scheduled) {
+    impl.pick_scheduled = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+      auto& impl = *static_cast<GtkShell::Impl*>(data);
+      impl.pick_scheduled = false;
+      start_next(impl);
+      return G_SOURCE_REMOVE;
+    }, &impl, nullptr);
+  }
+}
+
+void start_web_process(GtkShell::Impl& impl) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context, "settings", impl.settings, nullptr)));
+  webkit_web_view_load_html(view, "", "quova://app/");
+  impl.starter = view;
+}
+
+void page_painted(GtkShell::Impl& impl, Host& host) {
+  if (impl.starter) {
+    gtk_widget_destroy(GTK_WIDGET(impl.starter));
+    g_object_unref(impl.starter);
+    impl.starter = nullptr;
+  }
+  loaded(impl, host);
+}
+
+void forget_page_load(GtkShell::Impl& impl, Host& host) {
+  std::erase(impl.waiting, &host);
+  if (impl.loading != &host) return;
+  stop_patience(impl);
+  impl.loading = nullptr;
+  start_next(impl);
+}
+
+}  // namespace quova
