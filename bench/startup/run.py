@@ -4,7 +4,7 @@ what each note costs, beside xpad (and knotes where it is installed), each
 run in a private X session (Xvfb, openbox, the xcompmgr compositing manager
 as on a user's desktop) with a fresh data folder.
 
-    bench/startup/run.py build [--rounds 5] [--counts 1,10,50] [--settle 4] [--peers xpad,knotes]
+    bench/startup/run.py build [--rounds 5] [--counts 1,10,50] [--settle 4] [--peers xpad] [--env NAME=VALUE]
 
 Figures, each the median of the rounds, printed beside its goal:
 - start -> first note window mapped: from the moment the program is started
@@ -56,8 +56,11 @@ def process_table():
     return table
 
 
-def tree_pss(root_pid):
-    """{pid: (name, PSS bytes)} of root_pid and everything under it."""
+def tree_pss(root_pid, field="Pss:"):
+    """{pid: (name, bytes)} of root_pid and everything under it: PSS, or the
+    sum of the fields named (Private_Clean: and Private_Dirty: give the memory
+    no other process shares, which other programs on the machine cannot move)."""
+    fields = field.split(",")
     table = process_table()
     tree, grew = {root_pid}, True
     while grew:
@@ -70,10 +73,8 @@ def tree_pss(root_pid):
     for pid in sorted(tree):
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        found[pid] = (table.get(pid, (0, "?"))[1], int(line.split()[1]) * 1024)
-                        break
+                total = sum(int(line.split()[1]) * 1024 for line in f if line.split()[0] in fields)
+            found[pid] = (table.get(pid, (0, "?"))[1], total)
         except OSError:
             pass
     return found
@@ -178,6 +179,7 @@ def session(x):
 def run_ours(args, count, measure_memory):
     with XSession() as x:
         env = session(x)
+        env.update(kv.split("=", 1) for kv in args.env)
         points = seed_ours(args.build, env, count)
         # With more notes than the grid holds, the first paper painted anywhere is what counts.
         watch = Watch(args.build, env, points, windows=1 if count > 15 else count)
@@ -189,6 +191,7 @@ def run_ours(args, count, measure_memory):
         if measure_memory and result["painted"] is not None:
             time.sleep(args.settle)
             result["memory"] = tree_pss(app.pid)
+            result["private"] = tree_pss(app.pid, "Private_Clean:,Private_Dirty:")
         if result["painted"] is None:
             sys.stdout.write(x.log("app")[-2000:])
         return result
@@ -235,6 +238,8 @@ def main():
     parser.add_argument("--counts", default="1,10,50")
     parser.add_argument("--settle", type=float, default=4.0)
     parser.add_argument("--peers", default="xpad")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set in our program's environment (and so its web process's); for trials")
     args = parser.parse_args()
     counts = [int(c) for c in args.counts.split(",")]
     peers = [p for p in args.peers.split(",") if p and shutil.which(p)]
@@ -243,9 +248,9 @@ def main():
     for round_number in range(args.rounds):
         for count in counts:
             ours[count].append(run_ours(args, count, count in (1, 10)))
-            print("round %d, ours, %d notes: %s" % (round_number + 1, count, {
-                k: (ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
-                for k, v in ours[count][-1].items()}), flush=True)
+            print("round %d, ours, %d notes: %s" % (round_number + 1, count, ", ".join(
+                "%s %s" % (k, ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
+                for k, v in ours[count][-1].items())), flush=True)
         if "xpad" in peers:
             for count in (1, 10):
                 xpad[count].append(run_xpad(args, count))
@@ -296,6 +301,10 @@ def main():
             per_note = (statistics.median(ten) - statistics.median(one)) / 9
             print("  PSS per extra note %.2f MB (%.2f MiB) <= 5 MB: %s" % (
                 per_note / MB, per_note / MIB, verdict(per_note <= 5 * MB)))
+            own_one = statistics.median(describe(r["private"])[0] for r in ours[1] if "private" in r)
+            own_ten = statistics.median(describe(r["private"])[0] for r in ours[10] if "private" in r)
+            print("    (private memory, which the other programs on the machine do not move: %.2f MB per extra note, "
+                  "%.1f MB with 1 note, %.1f MB with 10)" % ((own_ten - own_one) / 9 / MB, own_one / MB, own_ten / MB))
             print("  PSS with 1 note: %s" % describe(ours[1][-1]["memory"])[1])
             print("  PSS with 10 notes: %.1f MB (%.1f MiB) median; last round %s" % (
                 statistics.median(ten) / MB, statistics.median(ten) / MIB, describe(ours[10][-1]["memory"])[1]))

@@ -28,6 +28,7 @@ struct GtkShell::Host {
   bool pressed = false;            // that press has not been released yet
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
+  guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
 };
 
 struct GtkShell::Impl {
@@ -39,8 +40,8 @@ struct GtkShell::Impl {
                                          // (a window gets its view when its page's turn to load comes)
   bool reload_scheduled = false;
   std::vector<Host*> waiting;  // windows whose page has not started loading (nor has a view yet), oldest first
-  Host* loading = nullptr;     // the view whose page is loading now
-  guint load_patience = 0;     // the timer after which the next page starts anyway
+  std::vector<Host*> loading;  // the views whose page is loading now
+  bool first_painted = false;  // a page has drawn: the others may load side by side
   bool pick_scheduled = false;
   WebKitWebView* starter = nullptr;  // a blank view that starts the web process early (page_loads.cpp)
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;

@@ -2,11 +2,13 @@
 // shared web process, which does one thing at a time: pages loaded all at once
 // share it, and the first to show waits for all the others; even a web view
 // that has not loaded anything yet costs that process work. So a window gets
-// its web view only when its page's turn comes, and a page starts
-// loading only once the page before it has drawn its first frame (the page
-// says so), the window under the pointer first, otherwise the newest window
-// (the one in front, or the one the user just asked for). A page that fails to
-// load, or never says it has drawn, holds the others back only for a while.
+// its web view only when its page's turn comes. The first page loads alone;
+// once a page has drawn its first frame (the page says so) the next ones
+// follow, a few at a time, so that one page's waits (for its data, for its
+// frame) are another's work. The window under the pointer goes first,
+// otherwise the newest window (the one in front, or the one the user just
+// asked for). A page that fails to load, or never says it has drawn, holds
+// the others back only for a while.
 
 #include "shell/gtk/gtk_shell_impl.h"
 
@@ -17,6 +19,7 @@ namespace {
 using Host = GtkShell::Host;
 
 constexpr guint kLoadPatienceMs = 3000;
+constexpr std::size_t kLoadsAtOnce = 2;
 
 bool under_pointer(const Host& host, int x, int y) {
   if (!gtk_widget_get_visible(host.window)) return false;
@@ -39,42 +42,47 @@ std::size_t next_to_load(const std::vector<Host*>& waiting) {
   return waiting.size() - 1;
 }
 
-void stop_patience(GtkShell::Impl& impl) {
-  if (impl.load_patience) g_source_remove(impl.load_patience);
-  impl.load_patience = 0;
-}
-
 void start_next(GtkShell::Impl& impl);
 
-void loaded(GtkShell::Impl& impl, Host& host) {
-  if (impl.loading != &host) return;
-  stop_patience(impl);
-  impl.loading = nullptr;
-  start_next(impl);
+// The page no longer holds the others back: drawn, failed, gone or too slow.
+void done_loading(GtkShell::Impl& impl, Host& host) {
+  if (host.load_patience) g_source_remove(host.load_patience);
+  host.load_patience = 0;
+  if (std::erase(impl.loading, &host) > 0) start_next(impl);
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
   auto& host = *static_cast<Host*>(data);
-  loaded(*host.impl, host);
+  done_loading(*host.impl, host);
   return FALSE;
 }
 
-void start_next(GtkShell::Impl& impl) {
-  if (impl.loading || impl.waiting.empty()) return;
+void start_one(GtkShell::Impl& impl) {
   const std::size_t at = next_to_load(impl.waiting);
   Host* host = impl.waiting[at];
   impl.waiting.erase(impl.waiting.begin() + static_cast<std::ptrdiff_t>(at));
-  impl.loading = host;
-  impl.load_patience = g_timeout_add(kLoadPatienceMs, [](gpointer data) -> gboolean {
-    auto& impl = *static_cast<GtkShell::Impl*>(data);
-    impl.load_patience = 0;
-    impl.loading = nullptr;
-    start_next(impl);
+  impl.loading.push_back(host);
+  host->load_patience = g_timeout_add(kLoadPatienceMs, [](gpointer data) -> gboolean {
+    auto& host = *static_cast<Host*>(data);
+    host.load_patience = 0;
+    done_loading(*host.impl, host);
     return G_SOURCE_REMOVE;
-  }, &impl);
+  }, host);
   attach_web_view(impl, *host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   webkit_web_view_load_uri(host->view, host->address.c_str());
+}
+
+void start_next(GtkShell::Impl& impl) {
+  const std::size_t limit = impl.first_painted ? kLoadsAtOnce : 1;
+  while (impl.loading.size() < limit && !impl.waiting.empty()) start_one(impl);
+}
+
+void stop_starter(GtkShell::Impl& impl) {
+  if (!impl.starter) return;
+  gtk_widget_destroy(GTK_WIDGET(impl.starter));
+  g_object_unref(impl.starter);
+  impl.starter = nullptr;
 }
 
 }  // namespace
@@ -103,20 +111,14 @@ void start_web_process(GtkShell::Impl& impl) {
 }
 
 void page_painted(GtkShell::Impl& impl, Host& host) {
-  if (impl.starter) {
-    gtk_widget_destroy(GTK_WIDGET(impl.starter));
-    g_object_unref(impl.starter);
-    impl.starter = nullptr;
-  }
-  loaded(impl, host);
+  stop_starter(impl);
+  impl.first_painted = true;
+  done_loading(impl, host);
 }
 
 void forget_page_load(GtkShell::Impl& impl, Host& host) {
   std::erase(impl.waiting, &host);
-  if (impl.loading != &host) return;
-  stop_patience(impl);
-  impl.loading = nullptr;
-  start_next(impl);
+  done_loading(impl, host);
 }
 
 }  // namespace quova
