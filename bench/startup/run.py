@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up and memory benchmark: how soon the program shows its notes and
-what each note costs, beside xpad (and knotes where it is installed), each
-run in a private X session (Xvfb, openbox, the xcompmgr compositing manager
+what each note costs, beside xpad (when it is installed), each run in a
+private X session (Xvfb, openbox, the xcompmgr compositing manager
 as on a user's desktop) with a fresh data folder.
 
     bench/startup/run.py build [--rounds 5] [--counts 1,10,50] [--settle 4] [--peers xpad] [--env NAME=VALUE]
@@ -176,7 +176,7 @@ def session(x):
     return env
 
 
-def run_ours(args, count, measure_memory):
+def run_ours(args, build, count, measure_memory):
     with XSession() as x:
         env = session(x)
         env.update(kv.split("=", 1) for kv in args.env)
@@ -184,7 +184,7 @@ def run_ours(args, count, measure_memory):
         # With more notes than the grid holds, the first paper painted anywhere is what counts.
         watch = Watch(args.build, env, points, windows=1 if count > 15 else count)
         start = time.monotonic()
-        app = x.start_on_bus([os.path.abspath(os.path.join(args.build, "quova-notes"))], env, "app")
+        app = x.start_on_bus([os.path.abspath(os.path.join(build, "quova-notes"))], env, "app")
         events = watch.read(start)
         result = {"mapped": events.get(("mapped", 1)), "painted": events.get(("painted", 1)),
                   "all_painted": events.get(("painted", len(points))) if count <= 15 else None}
@@ -237,20 +237,25 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--counts", default="1,10,50")
     parser.add_argument("--settle", type=float, default=4.0)
-    parser.add_argument("--peers", default="xpad")
+    parser.add_argument("--peers", default="xpad", help="xpad, or none")
+    parser.add_argument("--before", metavar="FOLDER",
+                        help="a folder holding an earlier quova-notes, run in the same rounds and shown beside")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="set in our program's environment (and so its web process's); for trials")
     args = parser.parse_args()
     counts = [int(c) for c in args.counts.split(",")]
     peers = [p for p in args.peers.split(",") if p and shutil.which(p)]
-    ours = {c: [] for c in counts}
+    programs = [("ours", args.build)] + ([("before", args.before)] if args.before else [])
+    runs = {name: {c: [] for c in counts} for name, _ in programs}
+    ours = runs["ours"]
     xpad = {c: [] for c in (1, 10)}
     for round_number in range(args.rounds):
         for count in counts:
-            ours[count].append(run_ours(args, count, count in (1, 10)))
-            print("round %d, ours, %d notes: %s" % (round_number + 1, count, ", ".join(
-                "%s %s" % (k, ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
-                for k, v in ours[count][-1].items())), flush=True)
+            for name, build in programs:
+                runs[name][count].append(run_ours(args, build, count, count in (1, 10)))
+                print("round %d, %s, %d notes: %s" % (round_number + 1, name, count, ", ".join(
+                    "%s %s" % (k, ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
+                    for k, v in runs[name][count][-1].items())), flush=True)
         if "xpad" in peers:
             for count in (1, 10):
                 xpad[count].append(run_xpad(args, count))
@@ -262,22 +267,31 @@ def main():
     print("median of %d rounds (range in brackets)" % args.rounds)
     pick = lambda runs, key: [r.get(key) for r in runs]  # noqa: E731
     rows = []
-    if 1 in ours:
-        rows.append(("ours, start -> first note window mapped (1 note)", pick(ours[1], "mapped")))
-        rows.append(("ours, start -> first note painted (1 note)", pick(ours[1], "painted")))
-    if 10 in ours:
-        rows.append(("ours, 10 notes: first painted", pick(ours[10], "painted")))
-        rows.append(("ours, 10 notes: all painted", pick(ours[10], "all_painted")))
-    if 50 in ours:
-        rows.append(("ours, 50 notes: first painted", pick(ours[50], "painted")))
+    for name, _ in programs:
+        mine = runs[name]
+        if 1 in mine:
+            rows.append((name + ", start -> first note window mapped (1 note)", pick(mine[1], "mapped")))
+            rows.append((name + ", start -> first note painted (1 note)", pick(mine[1], "painted")))
+        if 10 in mine:
+            rows.append((name + ", 10 notes: first painted", pick(mine[10], "painted")))
+            rows.append((name + ", 10 notes: all painted", pick(mine[10], "all_painted")))
+        if 50 in mine:
+            rows.append((name + ", 50 notes: first painted", pick(mine[50], "painted")))
+        if 1 in mine and 10 in mine:
+            one = [describe(r["memory"])[0] for r in mine[1] if "memory" in r]
+            ten = [describe(r["memory"])[0] for r in mine[10] if "memory" in r]
+            if one and ten:
+                print("  %s: PSS %.1f MiB with 1 note, %.1f MiB with 10, %.2f MiB per extra note" % (
+                    name, statistics.median(one) / MIB, statistics.median(ten) / MIB,
+                    (statistics.median(ten) - statistics.median(one)) / 9 / MIB))
     if xpad[1]:
         rows.append(("xpad, start -> first window mapped (1 note)", pick(xpad[1], "mapped")))
         rows.append(("xpad, 10 notes: all mapped", pick(xpad[10], "all_mapped")))
     for name, values in rows:
-        print("  %-52s %8s  [%s]" % (name, ms(median(values)), spread(values)))
+        print("  %-56s %8s  [%s]" % (name, ms(median(values)), spread(values)))
 
     print()
-    print("goals")
+    print("goals (ours)")
     first = median(pick(ours[1], "painted")) if 1 in ours else None
     if first is not None and xpad[1]:
         peer = median(pick(xpad[1], "mapped"))

@@ -102,10 +102,9 @@ int main(int argc, char** argv) {
   int mapped = 0, painted = 0;
   while (now() < end) {
     const int seen = viewable_clients(display, root, client_list);
-    if (seen > mapped) {
-      mapped = seen;
-      std::printf("mapped %d %.6f\n", mapped, now());
-    }
+    // Windows mapped between two looks are all stamped with the second.
+    const double at = now();
+    while (seen > mapped) std::printf("mapped %d %.6f\n", ++mapped, at);
     for (Point& p : points) {
       if (p.painted) continue;
       if (XImage* image = XGetImage(display, root, p.x, p.y, 1, 1, AllPlanes, ZPixmap)) {
