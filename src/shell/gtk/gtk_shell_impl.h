@@ -43,7 +43,6 @@ struct GtkShell::Impl {
   std::vector<Host*> loading;  // the views whose page is loading now
   bool first_painted = false;  // a page has drawn: the others may load side by side
   bool pick_scheduled = false;
-  WebKitWebView* starter = nullptr;  // a blank view that starts the web process early (page_loads.cpp)
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
 };
@@ -53,10 +52,6 @@ WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem
 WebKitSettings* make_web_settings(bool accelerated_compositing);
 // A window's web view, bound to its page channel and the navigation rules.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl);
-// Starts the shared web process at once, while the program sets itself up,
-// with a blank view that the first window's view joins; it goes once a page
-// has drawn.
-void start_web_process(GtkShell::Impl& impl);
 // Makes the window's web view and puts it in the window (gtk_windows.cpp).
 void attach_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // Loads the view's page once the pages before it have loaded (page_loads.cpp).

@@ -78,13 +78,6 @@ void start_next(GtkShell::Impl& impl) {
   while (impl.loading.size() < limit && !impl.waiting.empty()) start_one(impl);
 }
 
-void stop_starter(GtkShell::Impl& impl) {
-  if (!impl.starter) return;
-  gtk_widget_destroy(GTK_WIDGET(impl.starter));
-  g_object_unref(impl.starter);
-  impl.starter = nullptr;
-}
-
 }  // namespace
 
 void queue_page_load(GtkShell::Impl& impl, Host& host, std::string address) {
@@ -103,15 +96,7 @@ void queue_page_load(GtkShell::Impl& impl, Host& host, std::string address) {
   }
 }
 
-void start_web_process(GtkShell::Impl& impl) {
-  auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context, "settings", impl.settings, nullptr)));
-  webkit_web_view_load_html(view, "", "quova://app/");
-  impl.starter = view;
-}
-
 void page_painted(GtkShell::Impl& impl, Host& host) {
-  stop_starter(impl);
   impl.first_painted = true;
   done_loading(impl, host);
 }

@@ -214,7 +214,7 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
   host.content = make_content_manager(host);
   // Every view after the first shares the first live view's web process.
-  WebKitWebView* relative = impl.views.empty() ? impl.starter : impl.views.front()->view;
+  WebKitWebView* relative = impl.views.empty() ? nullptr : impl.views.front()->view;
   GObject* view = relative
                       ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative,
                                               "user-content-manager", host.content, "settings", impl.settings,
