@@ -281,3 +281,23 @@ export const shell = {
   saveDialog: (options: { title?: string; defaultPath?: string; filters?: DialogFilter[] }) =>
     bridge().invoke("shell:save_dialog", options) as Promise<string | null>,
 };
+
+/**
+ * Tells the program, once, that the page has drawn its first frame: the
+ * program loads its windows' pages one after another, and the next one starts
+ * then. Only the program's own windows have anyone to tell; elsewhere (the dev
+ * host, tests) this does nothing.
+ */
+export function announceFirstPaint(win: Window & QuovaWindow = window as Window & QuovaWindow): void {
+  const port = win.webkit?.messageHandlers?.quova;
+  if (!port || typeof win.requestAnimationFrame !== "function") return;
+  // The frame asked for now is the first with the page's content; the timer
+  // runs once that frame has been handed on to be drawn.
+  win.requestAnimationFrame(() =>
+    win.setTimeout(() => {
+      bridge()
+        .invoke("shell:painted", {})
+        .catch(() => {});
+    }, 0),
+  );
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { httpBridge, labelFromAddress, readAnswer, setBridge, shell, webkitBridge } from "../assets/bridge";
+import { announceFirstPaint, httpBridge, labelFromAddress, readAnswer, setBridge, shell, webkitBridge } from "../assets/bridge";
 
 describe("readAnswer", () => {
   it.each([
@@ -234,5 +234,55 @@ describe("shell functions", () => {
     setBridge(null);
     expect(sent).toEqual([{ cmd, args }]);
     expect(result).toBe(cmd === "shell:popup_menu" ? "b" : null);
+  });
+});
+
+describe("announceFirstPaint", () => {
+  // A window with its frame and timer queues in hand, so the test runs them itself.
+  function fakeWindow(withPort: boolean) {
+    const frames: (() => void)[] = [];
+    const timers: (() => void)[] = [];
+    const win = {
+      webkit: withPort ? { messageHandlers: { quova: { postMessage: async () => '{"ok":null}' } } } : undefined,
+      requestAnimationFrame: (run: () => void) => frames.push(run),
+      setTimeout: (run: () => void) => timers.push(run),
+    };
+    return { win: win as unknown as Window, frames, timers };
+  }
+
+  it("tells the program once the next frame has been handed on, not before", async () => {
+    const sent: string[] = [];
+    setBridge({
+      invoke: async (cmd) => {
+        sent.push(cmd);
+        return null;
+      },
+      listen: async () => () => {},
+    });
+    const { win, frames, timers } = fakeWindow(true);
+    announceFirstPaint(win);
+    expect(sent).toEqual([]);
+    frames.splice(0).forEach((run) => run());
+    expect(sent).toEqual([]);
+    timers.splice(0).forEach((run) => run());
+    await Promise.resolve();
+    setBridge(null);
+    expect(sent).toEqual(["shell:painted"]);
+  });
+
+  it("does nothing outside the program's own windows", () => {
+    const sent: string[] = [];
+    setBridge({
+      invoke: async (cmd) => {
+        sent.push(cmd);
+        return null;
+      },
+      listen: async () => () => {},
+    });
+    const { win, frames, timers } = fakeWindow(false);
+    announceFirstPaint(win);
+    setBridge(null);
+    expect(frames.length + timers.length).toBe(0);
+    expect(sent).toEqual([]);
   });
 });

@@ -3,7 +3,7 @@
 // program and the board is loaded again from what the program answers.
 import { createMemo, createSignal, For, onCleanup, onMount, Show } from "solid-js";
 import { api, events, Subscriptions } from "../api";
-import { shell } from "../bridge";
+import { announceFirstPaint, shell } from "../bridge";
 import { SURFACES, entryOf } from "../catalog";
 import { shownScale } from "../look";
 import { altKeyLabel } from "../notepaper/keys";
@@ -418,6 +418,7 @@ export function BoardPage(props: { id: string }) {
     load()
       .catch(report)
       .then(() => {
+        announceFirstPaint();
         if (!disposed) subscribe();
       });
   });

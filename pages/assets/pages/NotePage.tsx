@@ -3,7 +3,7 @@
 // program when its corner is.
 import { createEffect, createSignal, onCleanup, onMount, Show } from "solid-js";
 import { api, events, Subscriptions } from "../api";
-import { shell } from "../bridge";
+import { announceFirstPaint, shell } from "../bridge";
 import { paperHex, shapeOf } from "../look";
 import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
 import { menuFocusReturning } from "../notepaper/menus";
@@ -98,6 +98,7 @@ export function NotePage(props: NoteAddress) {
       setSoundsOn(loadedSettings.sounds);
       setSettings(loadedSettings);
       setNote(loaded);
+      announceFirstPaint();
       subscriptions.on(events.noteChanged, (changed) => {
         if (changed?.id === props.id) setNote(changed);
       });

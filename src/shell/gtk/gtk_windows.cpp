@@ -66,20 +66,31 @@ void on_destroy(GtkWidget*, gpointer data) {
 }
 
 // Screens without a compositor cannot show see-through windows: those stay opaque.
-void apply_look(Host& host) {
-  const WindowOptions& o = host.options;
-  GdkScreen* screen = gtk_widget_get_screen(host.window);
-  const bool see_through = o.transparent && gdk_screen_is_composited(screen);
-  if (see_through) {
+bool see_through(const Host& host) {
+  return host.options.transparent && gdk_screen_is_composited(gtk_widget_get_screen(host.window));
+}
+
+std::optional<GdkRGBA> opaque_background(const Host& host) {
+  if (see_through(host) || !host.options.background) return std::nullopt;
+  Rgba opaque = *host.options.background;
+  opaque.a = 255;
+  return to_gdk(opaque);
+}
+
+void apply_window_look(Host& host) {
+  if (see_through(host)) {
+    GdkScreen* screen = gtk_widget_get_screen(host.window);
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(host.window, visual);
     gtk_widget_set_app_paintable(host.window, TRUE);
+  }
+}
+
+void apply_view_look(Host& host) {
+  if (see_through(host)) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(host.view, &clear);
-  } else if (o.background) {
-    Rgba opaque = *o.background;
-    opaque.a = 255;
-    const GdkRGBA colour = to_gdk(opaque);
-    webkit_web_view_set_background_color(host.view, &colour);
+  } else if (auto colour = opaque_background(host)) {
+    webkit_web_view_set_background_color(host.view, &*colour);
   }
 }
 
@@ -104,7 +115,8 @@ void apply_size(Host& host, double width, double height) {
 void present_at(Host& host, guint32 time) {
   gtk_widget_show(host.window);
   gtk_window_present_with_time(GTK_WINDOW(host.window), time);
-  gtk_widget_grab_focus(GTK_WIDGET(host.view));
+  // A view still to come takes the focus when it is made (attach_web_view).
+  if (host.view) gtk_widget_grab_focus(GTK_WIDGET(host.view));
 }
 
 // A page asking for the focus does so right after the user touched it.
@@ -148,10 +160,7 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
   gtk_window_set_focus_on_map(window, options.focused);
-  host->view = make_web_view(*host, *impl_);
-  apply_look(*host);
-  gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
-  gtk_widget_show(GTK_WIDGET(host->view));
+  apply_window_look(*host);
   apply_size(*host, options.width, options.height);
   if (options.min_width > 0 || options.min_height > 0) {
     GdkGeometry hints{};
@@ -172,7 +181,6 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   g_signal_connect(host->window, "destroy", G_CALLBACK(on_destroy), host);
 
   impl_->hosts[id] = host;
-  impl_->views.push_back(host);
 
   gtk_widget_realize(host->window);
   const double scale = gtk_widget_get_scale_factor(host->window);
@@ -186,9 +194,20 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
     if (!options.skip_taskbar) gdk_window_set_group(gdk_window, gdk_window);
   }
 
-  webkit_web_view_load_uri(host->view, ("quova://app/" + options.page).c_str());
-  if (options.focus_web_view) gtk_widget_grab_focus(GTK_WIDGET(host->view));
+  // The web view comes when the page's turn to load comes (page_loads.cpp).
+  queue_page_load(*impl_, *host, "quova://app/" + options.page);
   if (options.visible) gtk_widget_show(host->window);
+}
+
+void attach_web_view(GtkShell::Impl& impl, Host& host) {
+  host.view = make_web_view(host, impl);
+  apply_view_look(host);
+  gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
+  gtk_widget_show(GTK_WIDGET(host.view));
+  impl.views.push_back(&host);
+  // The view is the window's focus widget, as GTK makes the only child of a
+  // window shown with it; a window shown before it came would have none.
+  gtk_widget_grab_focus(GTK_WIDGET(host.view));
 }
 
 void GtkShell::host_destroyed(Host* host) {
@@ -197,6 +216,7 @@ void GtkShell::host_destroyed(Host* host) {
   const bool announce_end = was_current || !table_.has(host->label);
   impl_->hosts.erase(host->id);
   std::erase(impl_->views, host);
+  forget_page_load(*impl_, *host);
   if (host->content) g_signal_handlers_disconnect_by_data(host->content, host);
   if (host->view) g_signal_handlers_disconnect_by_data(host->view, host);
   if (host->last_press) gdk_event_free(host->last_press);
@@ -360,6 +380,10 @@ void GtkShell::add_shell_functions() {
     Host* host = host_of(caller);
     if (!host) return respond(Reply::result("null"));
     popup_page_menu(*host, args, [respond](std::string chosen) { respond(Reply::result(std::move(chosen))); });
+  });
+  channel_.add_shell_function("shell:painted", [this, on_caller](const std::string& caller, const Json&,
+                                                                Responder respond) {
+    on_caller(caller, std::move(respond), [this](Host& host) { page_painted(*impl_, host); });
   });
   add_dialog_functions(channel_, *this);
 }

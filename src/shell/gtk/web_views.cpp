@@ -183,7 +183,16 @@ WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem
   const auto web = data_dir / "web";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // The web process keeps what its pages once needed (caches, compiled code,
+  // the garbage of starting up) while memory seems plentiful. A limit under
+  // what a few notes take has it let that go at each of its checks; every 20 s,
+  // as checks every 5 s cost half as much idle CPU again (bench/README.md).
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 128);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 20.0);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // Pages come from memory: no page cache, the smallest memory cache.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -200,6 +209,12 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
       settings, accelerated_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // What the pages never use costs nothing when it is off: each page would
+  // otherwise keep a back-forward cache entry and its share of these engines.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_html5_database(settings, FALSE);
+  webkit_settings_set_enable_html5_local_storage(settings, FALSE);
   if (const char* console = g_getenv("QUOVA_PAGE_CONSOLE"); console && *console == '1')
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   return settings;
@@ -208,9 +223,9 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
   host.content = make_content_manager(host);
   // Every view after the first shares the first live view's web process.
-  Host* relative = impl.views.empty() ? nullptr : impl.views.front();
+  WebKitWebView* relative = impl.views.empty() ? nullptr : impl.views.front()->view;
   GObject* view = relative
-                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative->view,
+                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative,
                                               "user-content-manager", host.content, "settings", impl.settings,
                                               nullptr))
                       : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context,
