@@ -129,15 +129,33 @@ def ppm_pixels(data):
     return data[at + 1:]  # one white-space byte ends the header
 
 
+def _window_pixels(env, wid):
+    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=30).stdout
+    return ppm_pixels(data)
+
+
+def _share(pixels, test):
+    total = len(pixels) // 3
+    hits = sum(1 for i in range(0, total * 3, 3) if test(pixels[i], pixels[i + 1], pixels[i + 2]))
+    return hits / total if total else 0.0
+
+
+def _canary(r, g, b):
+    return r > 180 and g > 170 and b < 170 and r - b > 50
+
+
 def canary_share(env, wid):
     """The share of the window's pixels that are canary paper (#FDF38A, with
     room for the paper's shading and aging)."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=30).stdout
-    pixels = ppm_pixels(data)
-    total = len(pixels) // 3
-    yellow = sum(1 for i in range(0, total * 3, 3)
-                 if pixels[i] > 180 and pixels[i + 1] > 170 and pixels[i + 2] < 170 and pixels[i] - pixels[i + 2] > 50)
-    return yellow / total if total else 0.0
+    return _share(_window_pixels(env, wid), _canary)
+
+
+def paper_drawn(env, wid, share=0.4):
+    """Whether the note's page has drawn: canary paper with writing on it. A
+    window without a compositor shows its bare paper colour before its page
+    comes, and takes no presses until the page is there."""
+    pixels = _window_pixels(env, wid)
+    return _share(pixels, _canary) > share and _share(pixels, lambda r, g, b: max(r, g, b) < 110) > 0.005
 
 
 def _close(env, wid, limit):

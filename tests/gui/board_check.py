@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (bring_note_forward, canary_share, check, database, failures, finish, live_notes,  # noqa: E402
+from app_checks import (bring_note_forward, paper_drawn, check, database, failures, finish, live_notes,  # noqa: E402
                         query, shown_window, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -57,7 +57,7 @@ def drag_note_onto_board(env, db_path, note_id):
     if not wid:
         return
     bring_note_forward(env, wid)
-    wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+    wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
     # The margin round the paper, as the window was made (the settings may have changed since).
     shape, scale = (query(db_path, "SELECT shape, scale FROM notes WHERE id = ?", (note_id,)) or [("square", 1)])[0]
     paper_width = {"wide": 336, "tall": 200}.get(shape, 240) * scale

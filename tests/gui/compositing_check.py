@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, bring_note_forward, canary_share, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
+from app_checks import (welcome_note_id, bring_note_forward, paper_drawn, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
                         shown_window, window_facts, window_with_role)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
@@ -69,7 +69,7 @@ def main(program):
             role = "note-" + note_id
             wid, facts = shown_window(env, role)
             bring_note_forward(env, wid)
-            wait_until(lambda: canary_share(env, wid) > 0.6, "the paper to be painted", limit=60, step=0.5)
+            wait_until(lambda: paper_drawn(env, wid, 0.6), "the paper to be painted", limit=60, step=0.5)
             wid, facts = shown_window(env, role)
             check((facts.get("width"), facts.get("height")) == (240, 240),
                   "no compositor: the window is the paper alone (got %sx%s)" % (facts.get("width"), facts.get("height")))
@@ -93,7 +93,7 @@ def main(program):
             check(wid is not None, "a compositor starts: the window is made again with its 22 px margin")
             if wid is None:
                 return finish()
-            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted again", limit=60, step=0.5)
+            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted again", limit=60, step=0.5)
 
             # A duplicate comes with the entry slap. The note menu: Open Dashboard, Paper colour, Pen, Ink,
             # Text size, Shape & paper, Keep in Front, Show on Every Desktop, Pin to Board, Move to
@@ -113,7 +113,7 @@ def main(program):
                                env=env, timeout=30)
                 raise
             new_wid, new_facts = shown_window(env, "note-" + fresh[0])
-            wait_until(lambda: canary_share(env, new_wid) > 0.4, "the new paper to be painted", limit=60, step=0.5)
+            wait_until(lambda: paper_drawn(env, new_wid, 0.4), "the new paper to be painted", limit=60, step=0.5)
             time.sleep(2)  # the slap is over
             new_facts = window_facts(env, new_wid)
             off = ring_changed(screen(env), new_facts, reference)

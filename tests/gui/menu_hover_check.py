@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (welcome_note_id, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
-                        ppm_pixels, shown_window, canary_share)
+                        ppm_pixels, shown_window, paper_drawn)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
@@ -52,7 +52,7 @@ def main(program):
             if not wid:
                 return finish()
             m = margin(db_path)
-            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             middle = (str(facts["x"] + facts["width"] // 2), str(facts["y"] + facts["height"] // 2))
 

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, canary_share, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
+from app_checks import (welcome_note_id, paper_drawn, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
                         query, shown_window)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
@@ -41,7 +41,7 @@ def main(program):
                 return finish()
             m = margin(db_path)
             # The page takes presses once it has drawn its paper.
-            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             # As the welcome note was before the welcome page took the focus: the
             # user's note in hand, focused.
             subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, check, close_dashboard, database, failures, finish, live_notes,  # noqa: E402
+from app_checks import (canary_share, paper_drawn, check, close_dashboard, database, failures, finish, live_notes,  # noqa: E402
                         margin, shown_window, window_facts, x_output)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -73,7 +73,7 @@ def first_start(x, env, db_path, note, artifacts):
         return
     # The page paints its paper a moment after the window shows.
     try:
-        wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+        wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
     except AssertionError:
         pass
     share = canary_share(env, wid)

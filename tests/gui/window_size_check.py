@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, bring_note_forward, canary_share, check, database, failures, finish, live_notes,  # noqa: E402
+from app_checks import (welcome_note_id, bring_note_forward, paper_drawn, check, database, failures, finish, live_notes,  # noqa: E402
                         shown_window, window_facts)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
@@ -51,7 +51,7 @@ def main(program):
             check(bool(wid), "the note's window is shown")
             if not wid:
                 return finish()
-            wait_until(lambda: canary_share(env, wid) > 0.4, "the paper to be painted", limit=30, step=0.5)
+            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             w0, _ = paper_size(note_row(db_path, note_id))
             m = int(facts["width"] - w0) // 2
             check(m in (0, 22), "the window is the paper plus a margin of 0 or 22 (got %s)" % m)

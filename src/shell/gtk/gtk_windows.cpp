@@ -82,7 +82,20 @@ void apply_window_look(Host& host) {
     GdkScreen* screen = gtk_widget_get_screen(host.window);
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(host.window, visual);
     gtk_widget_set_app_paintable(host.window, TRUE);
+  } else if (opaque_background(host)) {
+    gtk_widget_set_app_paintable(host.window, TRUE);  // on_draw_background paints it
   }
+}
+
+// An opaque window shows its page's background colour, not the toolkit's
+// grey, under a web view still to come or still to draw its first frame: a
+// note is a sheet of its paper from the moment it appears.
+gboolean on_draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
+  if (const auto colour = opaque_background(*static_cast<Host*>(data))) {
+    gdk_cairo_set_source_rgba(cr, &*colour);
+    cairo_paint(cr);
+  }
+  return FALSE;
 }
 
 void apply_view_look(Host& host) {
@@ -179,6 +192,7 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   g_signal_connect(host->window, "focus-out-event", G_CALLBACK(on_focus_out), host);
   g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), host);
   g_signal_connect(host->window, "destroy", G_CALLBACK(on_destroy), host);
+  g_signal_connect(host->window, "draw", G_CALLBACK(on_draw_background), host);
 
   impl_->hosts[id] = host;
 
