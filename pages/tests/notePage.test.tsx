@@ -202,6 +202,23 @@ describe("the note page", () => {
     tall.mockRestore();
   });
 
+  it("keeps its scroll when it is picked up by its strip", async () => {
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const tall = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(900);
+    program.on("begin_drag", () => null).on("shell:start_move", () => null);
+    const { host } = await mount(`?id=${ID}&m=22`, fresh({ content, plain: lines.join("\n") }));
+    await vi.advanceTimersByTimeAsync(50);
+    const body = host.querySelector(".body") as HTMLElement;
+    window.dispatchEvent(new Event("blur"));
+    host.querySelector(".glue")!.dispatchEvent(new MouseEvent("pointerdown", { button: 0, bubbles: true, cancelable: true }));
+    window.dispatchEvent(new Event("focus"));
+    vi.advanceTimersByTime(150);
+    expect(body.scrollTop).toBe(0);
+    tall.mockRestore();
+  });
+
   it("keeps its caret and scroll when the focus comes back from its own menu", async () => {
     const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
     const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });

@@ -67,17 +67,17 @@ export function NotePage(props: NoteAddress) {
 
   // The window manager gives the window the focus around the click that asked
   // for it, before or after the press reaches the page. A press into the
-  // writing places the caret itself, and the focus a closing menu gives back
-  // leaves it alone; only focus that comes without either puts the caret at
-  // the end.
+  // writing places the caret itself, a press on the strip or the toolbar
+  // leaves it where it was (a note picked up to be moved does not scroll), and
+  // so does the focus a closing menu gives back; only focus that comes without
+  // either puts the caret at the end.
   let pressedAt = Number.NEGATIVE_INFINITY;
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
   const cancelFocus = () => {
     clearTimeout(focusTimer);
     focusTimer = undefined;
   };
-  const onPointerDown = (event: PointerEvent) => {
-    if (!(event.target instanceof Element) || !event.target.closest(".body")) return;
+  const onPointerDown = () => {
     pressedAt = performance.now();
     cancelFocus();
   };
