@@ -199,3 +199,22 @@ def welcome_note_id(db_path, pid):
         check(False, "the program runs with its welcome note")
         return None
     return notes[0][0]
+
+
+def welcome_note_in_hand(env, db_path, pid, share=0.4):
+    """On a first start, the welcome note as a user takes it in hand: the
+    welcome page closed, the note's window shown and in front, its page drawn.
+    Returns (note id, window id, window facts); the window id is None where a
+    step failed (already reported)."""
+    from xsession import wait_until
+
+    note_id = welcome_note_id(db_path, pid)
+    if note_id is None:
+        return None, None, {}
+    wid, facts = shown_window(env, "note-" + note_id)
+    check(bool(wid), "the note's window is shown")
+    if not wid:
+        return note_id, None, facts
+    bring_note_forward(env, wid)
+    wait_until(lambda: paper_drawn(env, wid, share), "the paper to be painted", limit=60, step=0.5)
+    return note_id, wid, facts

@@ -9,8 +9,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
-                        ppm_pixels, shown_window, paper_drawn)
+from app_checks import (check, database, failures, finish, margin, ppm_pixels,  # noqa: E402
+                        welcome_note_in_hand)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
@@ -43,16 +43,11 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            note_id = welcome_note_id(db_path, pid)
-            if note_id is None:
-                return finish()
-            close_dashboard(env)
-            wid, facts = shown_window(env, "note-" + note_id)
-            check(bool(wid), "the note's window is shown")
+            # The page takes presses once it has drawn its paper.
+            note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
                 return finish()
             m = margin(db_path)
-            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             middle = (str(facts["x"] + facts["width"] // 2), str(facts["y"] + facts["height"] // 2))
 

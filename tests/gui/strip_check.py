@@ -10,8 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, paper_drawn, check, close_dashboard, database, failures, finish, margin,  # noqa: E402
-                        query, shown_window)
+from app_checks import (check, database, failures, finish, margin, query, welcome_note_in_hand)  # noqa: E402
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 # A quick click (press and release at once), and a press held as a hand holds it.
@@ -31,17 +30,11 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            note_id = welcome_note_id(db_path, pid)
-            if note_id is None:
-                return finish()
-            close_dashboard(env)
-            wid, facts = shown_window(env, "note-" + note_id)
-            check(bool(wid), "the note's window is shown")
+            # The page takes presses once it has drawn its paper.
+            note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
                 return finish()
             m = margin(db_path)
-            # The page takes presses once it has drawn its paper.
-            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             # As the welcome note was before the welcome page took the focus: the
             # user's note in hand, focused.
             subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)

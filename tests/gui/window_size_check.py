@@ -9,8 +9,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, bring_note_forward, paper_drawn, check, database, failures, finish, live_notes,  # noqa: E402
-                        shown_window, window_facts)
+from app_checks import (check, database, failures, finish, live_notes, welcome_note_in_hand,  # noqa: E402
+                        window_facts)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 BASE = {"wide": (336, 200), "tall": (200, 300)}
@@ -43,15 +43,10 @@ def main(program):
         db_path = database(env)
         _, pid = x.start_app(program, env)
         try:
-            note_id = welcome_note_id(db_path, pid)
-            if note_id is None:
-                return finish()
-            wid, facts = shown_window(env, "note-" + note_id)
-            bring_note_forward(env, wid)
-            check(bool(wid), "the note's window is shown")
+            # The page takes presses once it has drawn its paper.
+            note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
                 return finish()
-            wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
             w0, _ = paper_size(note_row(db_path, note_id))
             m = int(facts["width"] - w0) // 2
             check(m in (0, 22), "the window is the paper plus a margin of 0 or 22 (got %s)" % m)
