@@ -250,7 +250,8 @@ describe("announceFirstPaint", () => {
     return { win: win as unknown as Window, frames, timers };
   }
 
-  it("tells the program once the next frame has been handed on, not before", async () => {
+  /** A bridge that writes down the commands it is sent. */
+  function recordCommands(): string[] {
     const sent: string[] = [];
     setBridge({
       invoke: async (cmd) => {
@@ -259,6 +260,11 @@ describe("announceFirstPaint", () => {
       },
       listen: async () => () => {},
     });
+    return sent;
+  }
+
+  it("tells the program once the next frame has been handed on, not before", async () => {
+    const sent = recordCommands();
     const { win, frames, timers } = fakeWindow(true);
     announceFirstPaint(win);
     expect(sent).toEqual([]);
@@ -271,14 +277,7 @@ describe("announceFirstPaint", () => {
   });
 
   it("does nothing outside the program's own windows", () => {
-    const sent: string[] = [];
-    setBridge({
-      invoke: async (cmd) => {
-        sent.push(cmd);
-        return null;
-      },
-      listen: async () => () => {},
-    });
+    const sent = recordCommands();
     const { win, frames, timers } = fakeWindow(false);
     announceFirstPaint(win);
     setBridge(null);
