@@ -183,16 +183,10 @@ WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem
   const auto web = data_dir / "web";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
-  // The web process keeps what its pages once needed (caches, compiled code,
-  // the garbage of starting up) while memory seems plentiful. A limit under
-  // what a few notes take has it let that go at each of its checks; every 20 s,
-  // as checks every 5 s cost half as much idle CPU again (bench/README.md).
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, 128);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 20.0);
-  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                                  "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+  // WebKit's own memory-pressure settings are kept: a limit under what ten
+  // notes take saved about 17 MiB but had the web process purge and rebuild at
+  // every check, which doubled its idle CPU (bench/README.md).
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   // Pages come from memory: no page cache, the smallest memory cache.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
