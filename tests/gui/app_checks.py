@@ -129,7 +129,8 @@ def ppm_pixels(data):
     return data[at + 1:]  # one white-space byte ends the header
 
 
-def _window_pixels(env, wid):
+def window_pixels(env, wid):
+    """The RGB bytes of what the window shows."""
     data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=30).stdout
     return ppm_pixels(data)
 
@@ -147,14 +148,14 @@ def _canary(r, g, b):
 def canary_share(env, wid):
     """The share of the window's pixels that are canary paper (#FDF38A, with
     room for the paper's shading and aging)."""
-    return _share(_window_pixels(env, wid), _canary)
+    return _share(window_pixels(env, wid), _canary)
 
 
 def paper_drawn(env, wid, share=0.4):
     """Whether the note's page has drawn: canary paper with writing on it. A
     window without a compositor shows its bare paper colour before its page
     comes, and takes no presses until the page is there."""
-    pixels = _window_pixels(env, wid)
+    pixels = window_pixels(env, wid)
     return _share(pixels, _canary) > share and _share(pixels, lambda r, g, b: max(r, g, b) < 110) > 0.005
 
 
@@ -203,7 +204,8 @@ def welcome_note_id(db_path, pid):
 
 def welcome_note_in_hand(env, db_path, pid, share=0.4):
     """On a first start, the welcome note as a user takes it in hand: the
-    welcome page closed, the note's window shown and in front, its page drawn.
+    welcome page closed, the note's window shown, in front and focused, its
+    page drawn.
     Returns (note id, window id, window facts); the window id is None where a
     step failed (already reported)."""
     from xsession import wait_until
@@ -215,6 +217,7 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     check(bool(wid), "the note's window is shown")
     if not wid:
         return note_id, None, facts
-    bring_note_forward(env, wid)
+    close_dashboard_if_open(env)
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
     wait_until(lambda: paper_drawn(env, wid, share), "the paper to be painted", limit=60, step=0.5)
     return note_id, wid, facts

@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, live_notes, ppm_pixels, query, shown_window  # noqa: E402
+from app_checks import check, database, failures, finish, live_notes, window_pixels, query, shown_window  # noqa: E402
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 BOARD = {"x": 60, "y": 50, "w": 760, "h": 500}
@@ -56,9 +56,7 @@ def seed(db_path):
 
 def shares(env, wid):
     """The shares of the window's pixels that look like cork, canary, sky and pink paper and red yarn."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=30).stdout
-    pixels = ppm_pixels(data)
+    pixels = window_pixels(env, wid)
     total = len(pixels) // 3
     kinds = {
         "cork": lambda r, g, b: abs(r - 0xc4) < 28 and abs(g - 0x9a) < 28 and abs(b - 0x6c) < 28,

@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, close_dashboard, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
+from app_checks import (check, close_dashboard, database, failures, finish, live_notes, window_pixels,  # noqa: E402
                         query, shown_window, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -75,9 +75,7 @@ def first_start(x, program, env, db_path):
 
 def colour_counts(env, wid):
     """(how many of the window's pixels are near each seeded colour, the pixels, their number)."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=30).stdout
-    pixels = ppm_pixels(data)
+    pixels = window_pixels(env, wid)
     total = len(pixels) // 3
     counts = {color: 0 for _, color, _, _, _ in SEEDED}
     targets = [(color, rgb) for _, color, rgb, _, _ in SEEDED]

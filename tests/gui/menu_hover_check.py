@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, ppm_pixels,  # noqa: E402
+from app_checks import (check, database, failures, finish, margin, window_pixels,  # noqa: E402
                         welcome_note_in_hand)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
@@ -19,9 +19,7 @@ FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note an
 def band(env, wid, facts, m):
     """The RGB rows of the window's paper strip, where the toolbar shows: the
     top tenth of the paper (the caret blinks below it)."""
-    data = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=30).stdout
-    pixels = ppm_pixels(data)
+    pixels = window_pixels(env, wid)
     width = facts["width"]
     rows = range(m + 2, m + (facts["height"] - 2 * m) // 10)
     return [pixels[(y * width + m) * 3:(y * width + width - m) * 3] for y in rows]
@@ -48,7 +46,6 @@ def main(program):
             if not wid:
                 return finish()
             m = margin(db_path)
-            subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             middle = (str(facts["x"] + facts["width"] // 2), str(facts["y"] + facts["height"] // 2))
 
             def pointer(*steps):

@@ -35,9 +35,6 @@ def main(program):
             if not wid:
                 return finish()
             m = margin(db_path)
-            # As the welcome note was before the welcome page took the focus: the
-            # user's note in hand, focused.
-            subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
             strip = (facts["x"] + m + 12, facts["y"] + m + 10)  # the strip's left end, clear of the toolbar
             for presses, want, what in ((QUICK, 1, "two quick clicks fold the note"),
                                         (HELD, 0, "two held presses unfold it")):
