@@ -45,6 +45,24 @@ describe("the strip and folding", () => {
     expect(await page.locator(".ProseMirror").getAttribute("contenteditable")).toBe("true");
   });
 
+  it("starts the drag from the middle of a small note's strip, its toolbar hanging below the strip", async () => {
+    const made = await newNote(kit.host);
+    await kit.host.call("set_note_scale", { id: made.id, scale: 0.5 });
+    const note = await storedNote(kit.host, made.id, (n) => n.scale === 0.5);
+    const { page, invoked } = await openNote(note);
+    await page.clock.runFor(650); // the entry effect
+    await settled(page);
+    const glue = (await page.locator(".glue").boundingBox())!;
+    const middle = { x: glue.x + glue.width / 2, y: glue.y + glue.height / 2 };
+    await page.mouse.move(middle.x, middle.y);
+    await expect.poll(() => page.locator(".toolbar").evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    const bar = (await page.locator(".toolbar").boundingBox())!;
+    expect(bar.y).toBeGreaterThanOrEqual(glue.y + glue.height);
+    expect(await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.className, [middle.x, middle.y])).toBe("glue");
+    await page.mouse.click(middle.x, middle.y);
+    expect((await invoked()).slice(2).map((c) => c.cmd)).toEqual(["begin_drag", "shell:start_move"]);
+  });
+
   it("starts two drags from two presses 350 ms apart", async () => {
     const note = await newNote(kit.host);
     const { page, invoked } = await openNote(note);

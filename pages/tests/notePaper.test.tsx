@@ -183,17 +183,19 @@ describe("how a note looks", () => {
     if (pinClass === "pushpin front") expect(pin!.title).toBe(FRONT_PIN_TITLE);
   });
 
-  it.each<[string, NoteMode, number, string[]]>([
-    ["desktop", "desktop", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Keep in front", "Hide from desktop", "More"]],
-    ["board", "board", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Hide from desktop", "More"]],
-    ["dashboard", "dashboard", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "More"]],
-    ["desktop, shown narrower than 200 px", "desktop", 0.8, ["Paper colour", "Checklist", "Draw", "More"]],
-    ["desktop, shown exactly 200 px wide", "desktop", 200 / 240, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Keep in front", "Hide from desktop", "More"]],
-  ])("the toolbar in the mode %s", (_name, mode, zoom, labels) => {
+  // A toolbar that would cover a small note's whole strip hangs below it instead.
+  it.each<[string, NoteMode, number, string[], boolean]>([
+    ["desktop", "desktop", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Keep in front", "Hide from desktop", "More"], false],
+    ["board", "board", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Hide from desktop", "More"], false],
+    ["dashboard", "dashboard", 1, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "More"], false],
+    ["desktop, shown narrower than 200 px", "desktop", 0.8, ["Paper colour", "Checklist", "Draw", "More"], true],
+    ["desktop, shown exactly 200 px wide", "desktop", 200 / 240, ["Paper colour", "Pen, ink and text size", "Checklist", "Draw", "Keep in front", "Hide from desktop", "More"], false],
+  ])("the toolbar in the mode %s", (_name, mode, zoom, labels, belowStrip) => {
     const { host } = mount(makeNote(), { mode, zoom });
     expect(toolbarLabels(host)).toEqual(labels);
     const toolbar = host.querySelector(".toolbar") as HTMLElement;
     expect(toolbar.style.transform).toBe(`scale(${1 / zoom})`);
+    expect(toolbar.classList.contains("below-strip")).toBe(belowStrip);
   });
 
   it("gives a note in front its toolbar title and pin colour", () => {

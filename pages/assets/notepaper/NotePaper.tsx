@@ -441,6 +441,7 @@ export function NotePaper(props: NotePaperProps) {
           hasStrokes={strokes().length > 0}
           inFront={inFront()}
           scale={1 / (props.zoom * outerZoom())}
+          belowStrip={!full()}
           onPen={() => setEraser(false)}
           onEraser={() => setEraser(true)}
           onUndo={undoStroke}

@@ -14,6 +14,8 @@ export interface ToolbarProps {
   inFront: boolean;
   /** The scale that keeps the toolbar its own size on the screen. */
   scale: number;
+  /** The strip is too small to share with the toolbar: the toolbar hangs below it. */
+  belowStrip: boolean;
   onPen(): void;
   onEraser(): void;
   onUndo(): void;
@@ -58,7 +60,7 @@ export function Toolbar(props: ToolbarProps) {
   return (
     <div
       class="toolbar"
-      classList={{ drawing: props.drawing }}
+      classList={{ drawing: props.drawing, "below-strip": props.belowStrip }}
       style={{ transform: `scale(${props.scale})` }}
       onContextMenu={(event) => event.preventDefault()}
     >
