@@ -69,6 +69,7 @@ export const api = {
   moveBoardHere: (id: string) => call<Board>("move_board_here", { id }),
   moveBoardToDesktop: (id: string, desktop: DesktopKey) => call<Board>("move_board_to_desktop", { id, desktop }),
   setBoardCollapsed: (id: string, collapsed: boolean) => call<Board>("set_board_collapsed", { id, collapsed }),
+  fitBoardStrip: (id: string, width: number) => call<null>("fit_board_strip", { id, width }),
   tidyBoard: (id: string) => call<null>("tidy_board", { id }),
   deleteBoard: (id: string, keepNotes: boolean) => call<null>("delete_board", { id, keepNotes }),
   boardLinks: (id: string) => call<Link[]>("board_links", { id }),

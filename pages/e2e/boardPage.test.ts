@@ -101,6 +101,65 @@ describe("a board", () => {
     expect(await page.problems()).toEqual([]);
   });
 
+  it("picks a note at half size up by the middle of its strip while its toolbar shows, and the toolbar still works", async () => {
+    const board = await newBoard(kit.host);
+    const made = await pinNote(kit.host, board, [200, 200]);
+    await kit.host.call("set_note_scale", { id: made.id, scale: 0.5 });
+    const [note] = await notesOf(board)();
+    const page = await openBoard(kit.host, board);
+    const box = (await noteBox(page, note))!;
+    expect(box.width).toBeCloseTo(120 * board.zoom, 0);
+    const strip = { x: box.x + box.width / 2, y: box.y + box.height * 0.075 };
+    await page.mouse.move(strip.x, strip.y);
+    const toolbar = page.locator(`.pinned[data-note="${note.id}"] .toolbar`);
+    await expect.poll(() => toolbar.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    // The toolbar shows, and a press anywhere along the strip still meets the strip.
+    for (const along of [0.1, 0.5, 0.9]) {
+      const met = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.className, [box.x + box.width * along, strip.y]);
+      expect(met, `a press ${along} along the strip`).toBe("glue");
+    }
+    await page.mouse.down();
+    await page.mouse.move(strip.x + 30, strip.y + 20);
+    await page.mouse.move(strip.x + 60, strip.y + 40);
+    await page.mouse.up();
+    await expect.poll(async () => (await page.invoked("move_note_on_board")).length).toBe(1);
+    expect((await page.invoked("move_note_on_board"))[0].args).toEqual({ id: note.id, x: note.x + 60 / board.zoom, y: note.y + 40 / board.zoom });
+
+    await page.locator(`.pinned[data-note="${note.id}"] button[aria-label="Draw"]`).click();
+    await expect
+      .poll(() => toolbar.evaluateAll((bars) => [...bars[0].querySelectorAll("button")].map((b) => b.getAttribute("aria-label"))))
+      .toEqual(["Pen", "Eraser", "Undo", "Done"]);
+    expect(await page.problems()).toEqual([]);
+  });
+
+  it("asks for a folded strip as wide as its name is drawn, and the strip shows the whole name", async () => {
+    const board = await newBoard(kit.host, "Folded board");
+    const page = await openBoard(kit.host, board);
+    await page.evaluate(() => document.fonts.ready);
+    const fits = async () => (await page.invoked("fit_board_strip")).map((call) => call.args as { id: string; width: number });
+    await expect.poll(async () => (await fits()).length).toBe(1);
+    const [asked] = await fits();
+    expect(asked.id).toBe(board.id);
+    // Wider than a width guessed from the number of letters, which cut the name short.
+    expect(asked.width).toBeGreaterThan(8 * board.name.length + 136);
+    await page.locator('button[title="Collapse into a strip with just the name"]').click();
+    await page.clock.runFor(200);
+    await stored(boardOf(board), (b) => b.collapsed, "the folded board");
+    const stripWindow = async () => (await kit.host.windows()).find((w) => w.label === `board-${board.id}`);
+    await expect.poll(async () => [(await stripWindow())?.w, (await stripWindow())?.h]).toEqual([asked.width, 46]);
+    // Folding changes nothing of what the name needs.
+    expect(await fits()).toEqual([asked]);
+
+    // The page in a window of the strip's size.
+    const strip = await openBoard(kit.host, { ...board, collapsed: true });
+    await strip.locator(".board.collapsed .tag-name").waitFor();
+    await strip.evaluate(() => document.fonts.ready);
+    const name = await strip.locator(".tag-name").evaluate((el) => ({ text: el.textContent, shown: el.clientWidth, needed: el.scrollWidth }));
+    expect(name.text).toBe("Folded board");
+    expect(name.needed).toBeLessThanOrEqual(name.shown);
+    expect(await strip.problems()).toEqual([]);
+  });
+
   it("ties two notes in string mode, and its menu recolours and cuts the string", async () => {
     const board = await newBoard(kit.host);
     const a = await pinNote(kit.host, board, [150, 200]);

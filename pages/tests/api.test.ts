@@ -81,6 +81,7 @@ const cases: [string, () => Promise<unknown>, string, Record<string, unknown> | 
   ["moveBoardHere", () => api.moveBoardHere("b1"), "move_board_here", { id: "b1" }],
   ["moveBoardToDesktop", () => api.moveBoardToDesktop("b1", key), "move_board_to_desktop", { id: "b1", desktop: key }],
   ["setBoardCollapsed", () => api.setBoardCollapsed("b1", false), "set_board_collapsed", { id: "b1", collapsed: false }],
+  ["fitBoardStrip", () => api.fitBoardStrip("b1", 258), "fit_board_strip", { id: "b1", width: 258 }],
   ["tidyBoard", () => api.tidyBoard("b1"), "tidy_board", { id: "b1" }],
   ["deleteBoard", () => api.deleteBoard("b1", true), "delete_board", { id: "b1", keepNotes: true }],
   ["boardLinks", () => api.boardLinks("b1"), "board_links", { id: "b1" }],
@@ -104,7 +105,7 @@ const cases: [string, () => Promise<unknown>, string, Record<string, unknown> | 
 
 describe("api", () => {
   it("has one method per command of the program", () => {
-    expect(Object.keys(api)).toHaveLength(51);
+    expect(Object.keys(api)).toHaveLength(52);
     const covered = new Set(cases.map(([name]) => name.replace(/[ (].*$/, "")));
     expect([...covered].sort()).toEqual(Object.keys(api).sort());
   });

@@ -52,6 +52,7 @@ let host: HTMLElement;
 const QUIET = [
   "begin_drag", "shell:start_move", "shell:popup_menu", "move_note_on_board", "tear_off_note", "set_note_scale",
   "add_link", "haptic", "set_link_color", "delete_link", "tidy_board", "delete_board", "open_dashboard", "list_desktops",
+  "fit_board_strip",
 ];
 
 async function mount(fields: Partial<Stored> = {}) {
@@ -408,6 +409,65 @@ describe("resizing the board", () => {
     expect($(".content")!.style.transform).toBe("scale(1.1)");
     pointer(corner, "pointermove", { screenX: 900, screenY: 900 });
     expect(program.of("resize_board")).toHaveLength(2);
+  });
+
+  // Window managers on X take Alt with a drag for a window move, so Shift adds room too.
+  it.each([
+    [{}, true],
+    [{ altKey: true }, false],
+    [{ shiftKey: true }, false],
+    [{ altKey: true, shiftKey: true }, false],
+    [{ ctrlKey: true }, true],
+  ])("asks for a resize with keys %j held at the press, proportional: %s", async (keys, proportional) => {
+    await mount({ board: makeBoard({ w: 640, h: 440 }) });
+    program.on("resize_board", () => makeBoard({ w: 660, h: 450 }));
+    const corner = $(".board-corner")!;
+    pointer(corner, "pointerdown", { screenX: 500, screenY: 400, ...keys });
+    pointer(corner, "pointermove", { screenX: 520, screenY: 410, ...keys });
+    expect(program.of("resize_board").map((call) => call.args)).toEqual([{ id: BOARD, w: 660, h: 450, proportional }]);
+  });
+
+  it("keeps adding room through moves that say no key is held, which the engine sends when the board changes", async () => {
+    await mount({ board: makeBoard({ w: 640, h: 440 }) });
+    program.on("resize_board", (args) => makeBoard({ w: args!.w as number, h: args!.h as number }));
+    const corner = $(".board-corner")!;
+    const moves = (keys: MouseEventInit) => {
+      for (const [x, y] of [[510, 405], [520, 410]]) pointer(corner, "pointermove", { screenX: x, screenY: y, ...keys });
+    };
+    pointer(corner, "pointerdown", { screenX: 500, screenY: 400, shiftKey: true });
+    moves({});
+    await settle();
+    // Shift let go, as the window hears it; later moves zoom again.
+    window.dispatchEvent(new KeyboardEvent("keyup", { key: "Shift", shiftKey: false }));
+    pointer(corner, "pointermove", { screenX: 530, screenY: 415 });
+    await settle();
+    // Alt pressed during a drag: heard from the key, or from a move that says so.
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "Alt", altKey: true }));
+    pointer(corner, "pointermove", { screenX: 540, screenY: 420 });
+    await settle();
+    window.dispatchEvent(new KeyboardEvent("keyup", { key: "Alt" }));
+    pointer(corner, "pointermove", { screenX: 550, screenY: 425, shiftKey: true });
+    pointer(corner, "pointerup", { screenX: 550, screenY: 425 });
+    await settle();
+    expect(program.of("resize_board").map((call) => [call.args!.w, call.args!.proportional])).toEqual([
+      [650, false],
+      [660, false],
+      [670, true],
+      [680, false],
+      [690, false],
+    ]);
+    // The next drag starts afresh from its own press.
+    pointer(corner, "pointerdown", { screenX: 500, screenY: 400 });
+    pointer(corner, "pointermove", { screenX: 501, screenY: 400 });
+    await settle();
+    expect(program.of("resize_board").at(-1)!.args!.proportional).toBe(true);
+  });
+
+  it("names both keys that add room in the corner's hint", async () => {
+    await mount();
+    expect($(".board-corner")!.title).toBe(
+      "Drag to resize — everything on the board grows or shrinks with it. Hold Alt or Shift to add room instead.",
+    );
   });
 });
 

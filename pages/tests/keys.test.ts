@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { altKeyLabel, shortcutLabel } from "../assets/notepaper/keys";
+import { altKeyLabel, shiftKeyLabel, shortcutLabel } from "../assets/notepaper/keys";
 
 const PC = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
 const MAC = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15";
@@ -34,5 +34,7 @@ describe("shortcutLabel", () => {
     expect(shortcutLabel("Control+A", "something MACINTOSH")).toBe("⌃A");
     expect(altKeyLabel(MAC)).toBe("⌥");
     expect(altKeyLabel(PC)).toBe("Alt");
+    expect(shiftKeyLabel(MAC)).toBe("⇧");
+    expect(shiftKeyLabel(PC)).toBe("Shift");
   });
 });

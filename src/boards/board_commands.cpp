@@ -5,6 +5,8 @@
 #include "boards/board_fold.h"
 #include "boards/board_layout.h"
 #include "boards/board_strings.h"
+#include "boards/board_window.h"
+#include "core/error.h"
 #include "model/patches.h"
 #include "store/store.h"
 
@@ -23,6 +25,15 @@ Json update_board(const Call& call) {
 Json set_board_collapsed(const Call& call) {
   const std::string id = call.args.text("id");
   return board_to_json(quova::set_board_collapsed(call.app, id, call.args.boolean("collapsed")));
+}
+
+Json fit_board_strip(const Call& call) {
+  const std::string id = call.args.text("id");
+  const double width = call.args.number("width");
+  // A page measures its own board's strip only.
+  if (call.caller != board_label(id)) throw Error("only the board's own window fits its strip");
+  quova::fit_board_strip(call.app, id, width);
+  return nullptr;
 }
 
 Json resize_board(const Call& call) {

@@ -11,6 +11,8 @@ Json get_board(const Call& call);
 Json update_board(const Call& call);
 Json set_board_collapsed(const Call& call);
 Json resize_board(const Call& call);
+// { id, width } -> null: the width the board's page needs for its folded strip.
+Json fit_board_strip(const Call& call);
 Json tidy_board(const Call& call);
 Json move_board_here(const Call& call);
 Json move_board_to_desktop(const Call& call);

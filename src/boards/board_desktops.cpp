@@ -41,7 +41,7 @@ Board place_board_on_desktop(App& app, const std::string& id, const DesktopKey& 
   board.placement = Placement::Desktop;
   board.desktop = key;
   if (area) {
-    const Point spot = board_spot_in_area({board.x, board.y}, board_window_size(board), *area);
+    const Point spot = board_spot_in_area({board.x, board.y}, board_window_size(app.core(), board), *area);
     if (!(spot == Point{board.x, board.y})) {
       board.x = spot.x;
       board.y = spot.y;
@@ -63,7 +63,7 @@ Board move_board_to_desktop(App& app, const std::string& id, const DesktopKey& k
   // brought onto the first monitor only when it lies on none.
   const Board board = load_board(app.core(), id);
   const auto areas = monitor_work_areas(app);
-  const auto area = monitor_at(areas, centre_of({board.x, board.y}, board_window_size(board)));
+  const auto area = monitor_at(areas, centre_of({board.x, board.y}, board_window_size(app.core(), board)));
   return place_board_on_desktop(app, id, entry->key, area, false);
 }
 

@@ -114,7 +114,7 @@ Board create_board(App& app, const std::string& name) {
 Board apply_board_patch(App& app, const std::string& id, const BoardPatch& patch) {
   Board board = load_board(app.core(), id);
   const bool reopen = patch.layer || patch.placement;
-  const Size before = board_window_size(board);
+  const Size before = board_window_size(app.core(), board);
   if (patch.name) {
     std::string name = trim_white_space(*patch.name);
     if (!name.empty()) board.name = std::move(name);
@@ -127,7 +127,7 @@ Board apply_board_patch(App& app, const std::string& id, const BoardPatch& patch
   save_board(app.core(), board);
   if (reopen) open_board_window(app, board, false);
   retitle(app, board);
-  const Size after = board_window_size(board);
+  const Size after = board_window_size(app.core(), board);
   if (!(after == before)) animate_board_window(app, board);
   emit_board_changed(app, board);
   emit_data_changed(app);

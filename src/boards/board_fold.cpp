@@ -53,6 +53,8 @@ void start_on_main_thread(App& app, const std::string& label, Size target) {
   const Size from{inner->w / *scale, inner->h / *scale};
   const std::uint64_t generation =
       app.core().with_ui([&](UiState& ui) { return ++ui.fold_generation[label]; });
+  // Already there: nothing to play, and an older animation heading elsewhere stops.
+  if (from == target) return;
   play_frame(std::make_shared<Animation>(Animation{app, label, generation, fold_frames(from, target, kFoldSeconds)}),
              0);
 }
@@ -75,7 +77,7 @@ std::vector<Size> fold_frames(Size from, Size to, double seconds) {
 void animate_board_window(App& app, const Board& board) {
   const std::string label = board_label(board.id);
   if (!app.shell().has_window(label)) return;
-  const Size target = board_window_size(board);
+  const Size target = board_window_size(app.core(), board);
   try {
     app.shell().post_main([&app, label, target] {
       try {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "boards/board_fold.h"
+#include "core/error.h"
 #include "desktops/desktops.h"
 #include "store/store.h"
 #include "windows/desktop_windows.h"
@@ -20,11 +22,13 @@ std::size_t code_points(std::string_view text) {
   return n;
 }
 
+double strip_within_limits(double width) { return std::fmin(440.0, std::fmax(200.0, width)); }
+
 void create_board_window(App& app, const Board& board) {
-  const Size size = board_window_size(board);
+  const Size size = board_window_size(app.core(), board);
   const Point spot = keep_on_screen(app, {board.x, board.y}, size);
   try {
-    app.shell().create_window(board_window_options(board, spot));
+    app.shell().create_window(board_window_options(board, spot, size));
   } catch (const std::exception&) {
     // Another thread opened the same board meanwhile: that window serves.
     if (!app.shell().has_window(board_label(board.id))) throw;
@@ -40,16 +44,29 @@ std::string board_page_address(std::string_view board_id) { return "board.html?i
 std::string board_title(const Board& board) { return board.emoji + " " + board.name; }
 
 double collapsed_board_width(std::string_view name) {
-  return std::fmin(440.0, std::fmax(200.0, 8.0 * static_cast<double>(code_points(name)) + 136.0));
+  return strip_within_limits(8.0 * static_cast<double>(code_points(name)) + 136.0);
 }
 
-Size board_window_size(const Board& board) {
-  if (board.collapsed) return {collapsed_board_width(board.name), kFoldedBoardHeight};
-  return usable_board_size(board);
+Size board_window_size(const Board& board, std::optional<double> measured) {
+  if (!board.collapsed) return usable_board_size(board);
+  return {measured ? strip_within_limits(*measured) : collapsed_board_width(board.name), kFoldedBoardHeight};
 }
 
-WindowOptions board_window_options(const Board& board, Point position) {
-  const Size size = board_window_size(board);
+Size board_window_size(Core& core, const Board& board) {
+  const auto measured = core.with_ui([&](UiState& ui) -> std::optional<double> {
+    auto it = ui.strip_widths.find(board.id);
+    return it == ui.strip_widths.end() ? std::nullopt : std::optional<double>(it->second);
+  });
+  return board_window_size(board, measured);
+}
+
+void fit_board_strip(App& app, const std::string& id, double width) {
+  if (!(std::isfinite(width) && width > 0)) throw Error("a strip width must be a positive number");
+  app.core().with_ui([&](UiState& ui) { ui.strip_widths[id] = width; });
+  if (auto board = get_board_row(app.core(), id); board && board->collapsed) animate_board_window(app, *board);
+}
+
+WindowOptions board_window_options(const Board& board, Point position, Size size) {
   WindowOptions o;
   o.label = board_label(board.id);
   o.page = board_page_address(board.id);

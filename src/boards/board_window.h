@@ -2,6 +2,7 @@
 // Board windows: the label, page address, size and start settings of the one
 // window a shown board has, and opening, refreshing or closing it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,20 @@ std::string board_page_address(std::string_view board_id);
 std::string board_title(const Board& board);
 
 
-// The strip's width for a name: 8 per code point plus 136, within [200, 440].
+// The strip's width for a name before its page has drawn it: 8 per code point
+// plus 136, within [200, 440].
 double collapsed_board_width(std::string_view name);
 // The inner size of the board's window: the strip when folded, else (w, h).
-Size board_window_size(const Board& board);
-// `position` is the window's top-left, already kept on screen.
-WindowOptions board_window_options(const Board& board, Point position);
+// The strip is as wide as `measured` (within [200, 440]) when its page has
+// measured what its name needs, else as collapsed_board_width guesses.
+Size board_window_size(const Board& board, std::optional<double> measured = std::nullopt);
+// The same with the width the board's page last measured for its strip.
+Size board_window_size(Core& core, const Board& board);
+// The board's page measured the width its folded strip needs to show the whole
+// name: the strip takes it from now on (a folded board's open window at once).
+void fit_board_strip(App& app, const std::string& id, double width);
+// `position` is the window's top-left, already kept on screen; `size` its inner size.
+WindowOptions board_window_options(const Board& board, Point position, Size size);
 
 // Creates or refreshes the board's window, or closes it when the board shows
 // on no desktop. Throws the shell's error when the window cannot be created.

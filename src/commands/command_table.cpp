@@ -46,6 +46,7 @@ std::span<const Command> command_table() {
       {"update_board", Runs::Async, board_commands::update_board},
       {"resize_board", Runs::Sync, board_commands::resize_board},
       {"set_board_collapsed", Runs::Async, board_commands::set_board_collapsed},
+      {"fit_board_strip", Runs::Async, board_commands::fit_board_strip},
       {"tidy_board", Runs::Sync, board_commands::tidy_board},
       {"move_board_here", Runs::Async, board_commands::move_board_here},
       {"move_board_to_desktop", Runs::Async, board_commands::move_board_to_desktop},

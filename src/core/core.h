@@ -21,6 +21,7 @@ struct UiState {
   std::map<std::string, std::uint64_t> move_generation;     // label -> moves seen
   std::set<std::string> dragging;                           // being dragged
   std::map<std::string, std::uint64_t> fold_generation;     // label -> newest size animation
+  std::map<std::string, double> strip_widths;               // board id -> folded strip width its page needs
 };
 
 class Core {

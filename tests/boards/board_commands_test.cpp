@@ -168,6 +168,76 @@ TEST_F(Boards, AFoldFollowedQuicklyByAnUnfoldEndsUnfolded) {
   EXPECT_EQ(window("b")->inner_size_changes, 3 + 15);
 }
 
+// The width a board's page measured its name to need, told as the board's own window.
+std::optional<Reply> fit_strip(support::TestApp& t, const std::string& id, Json width) {
+  return t.shell.invoke("board-" + id, "fit_board_strip", {{"id", id}, {"width", std::move(width)}});
+}
+
+TEST_F(Boards, AFoldedStripIsAsWideAsItsPageMeasuredTheNameToNeed) {
+  open_board("b");
+  // Until the page has measured the name, its length sets the width.
+  ok("set_board_collapsed", {{"id", "b"}, {"collapsed", true}});
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 200);
+  events();
+  struct Row {
+    double measured, width;
+  };
+  for (const Row row : {Row{258, 258}, Row{120, 200}, Row{900, 440}, Row{301, 301}}) {
+    SCOPED_TRACE(row.measured);
+    auto reply = fit_strip(t, "b", row.measured);
+    ASSERT_TRUE(reply && reply->ok) << (reply ? reply->body : "no answer");
+    t.shell.advance(milliseconds(1000));
+    EXPECT_EQ(window("b")->options.width, row.width);
+    EXPECT_EQ(window("b")->options.height, 46);
+  }
+  // Already that wide: nothing moves. Nothing is announced either.
+  const int frames = window("b")->inner_size_changes;
+  fit_strip(t, "b", 301);
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->inner_size_changes, frames);
+  EXPECT_TRUE(events().empty());
+
+  // Opened and folded again, the strip goes straight to the width measured.
+  ok("set_board_collapsed", {{"id", "b"}, {"collapsed", false}});
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 640);
+  ok("set_board_collapsed", {{"id", "b"}, {"collapsed", true}});
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 301);
+
+  // A new name leaves the strip as it is until the page has measured it.
+  ok("update_board", {{"id", "b"}, {"patch", {{"name", "A much longer name than before"}}}});
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 301);
+  fit_strip(t, "b", 350);
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 350);
+
+  // A window made anew for the folded board is as wide at once.
+  ok("update_board", {{"id", "b"}, {"patch", {{"placement", "hidden"}}}});
+  EXPECT_FALSE(window("b"));
+  ok("update_board", {{"id", "b"}, {"patch", {{"placement", "desktop"}}}});
+  ASSERT_TRUE(window("b"));
+  EXPECT_EQ(window("b")->options.width, 350);
+  EXPECT_EQ(window("b")->inner_size_changes, 0);
+}
+
+TEST_F(Boards, OnlyABoardsOwnWindowMeasuresItsStripAndOnlyWithAWidth) {
+  open_board("b");
+  ok("set_board_collapsed", {{"id", "b"}, {"collapsed", true}});
+  EXPECT_EQ(error("fit_board_strip", {{"id", "b"}, {"width", 300}}), "only the board's own window fits its strip");
+  for (const Json& width : {Json(0), Json(-40)}) {
+    auto reply = fit_strip(t, "b", width);
+    EXPECT_TRUE(reply && !reply->ok && reply->body == "a strip width must be a positive number")
+        << width << ": " << (reply ? reply->body : "no answer");
+  }
+  auto text = fit_strip(t, "b", "300");
+  EXPECT_TRUE(text && !text->ok);
+  t.shell.advance(milliseconds(1000));
+  EXPECT_EQ(window("b")->options.width, 200);
+}
+
 TEST_F(Boards, AResizeWritesSizeAndZoomOnlyAndSizesTheWindowAtOnce) {
   Board board = open_board("b");
   // Changed meanwhile by another command: the resize must not write it back.

@@ -141,6 +141,15 @@ export function resizeTarget(start: ResizeStart, screenX: number, screenY: numbe
   return { w: start.w + (screenX - start.screenX), h: start.h + (screenY - start.screenY) };
 }
 
+/**
+ * A corner drag adds room, keeping the zoom, while Alt or Shift is held.
+ * Shift as well, because most X window managers take Alt with a drag to move
+ * the window: the page never sees that drag.
+ */
+export function addsRoom(keys: { altKey: boolean; shiftKey: boolean }): boolean {
+  return keys.altKey || keys.shiftKey;
+}
+
 /** The window point that folded notes shrink towards and unfolded ones grow from. */
 export const FOLD_ORIGIN: Point = { x: 44, y: 30 };
 

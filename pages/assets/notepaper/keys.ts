@@ -58,3 +58,8 @@ export function shortcutLabel(shortcut: string, agent = userAgent()): string {
 export function altKeyLabel(agent = userAgent()): string {
   return isMac(agent) ? "⌥" : "Alt";
 }
+
+/** The name of the Shift key as the keyboard shows it. */
+export function shiftKeyLabel(agent = userAgent()): string {
+  return isMac(agent) ? "⇧" : "Shift";
+}

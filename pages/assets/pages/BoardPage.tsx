@@ -6,13 +6,14 @@ import { api, events, Subscriptions } from "../api";
 import { announceFirstPaint, shell } from "../bridge";
 import { SURFACES, entryOf } from "../catalog";
 import { shownScale } from "../look";
-import { altKeyLabel } from "../notepaper/keys";
+import { altKeyLabel, shiftKeyLabel } from "../notepaper/keys";
 import { popupMenu } from "../notepaper/menus";
 import { NotePaper } from "../notepaper/NotePaper";
 import { StripPresses } from "../notepaper/presses";
 import type { Board, BoardPatch, Link, Note, Settings } from "../records";
 import { playSound, setSoundsOn } from "../sounds";
 import {
+  addsRoom,
   allNotes,
   anchorOf,
   drawingOrder,
@@ -32,6 +33,7 @@ import {
 import { emojiEntries, moreEntries, stringEntries, surfaceEntries, type BoardMenuHandlers } from "../board/menus";
 import { NameTag } from "../board/NameTag";
 import { Strings } from "../board/Strings";
+import { STRIP_ROOM, StripMeasure } from "../board/StripMeasure";
 import { StripTools, Tools } from "../board/Tools";
 import { OneAtATime } from "./oneAtATime";
 
@@ -93,6 +95,7 @@ export function BoardPage(props: { id: string }) {
   let unfoldingTimer: ReturnType<typeof setTimeout> | undefined;
   let justPinnedTimer: ReturnType<typeof setTimeout> | undefined;
   let resizeStart: ResizeStart | null = null;
+  let resizeAddsRoom = false;
 
   const zoom = () => zoomOf(board());
   const collapsed = () => board()?.collapsed === true;
@@ -389,11 +392,22 @@ export function BoardPage(props: { id: string }) {
     event.stopPropagation();
     (event.currentTarget as Element).setPointerCapture?.(event.pointerId);
     resizeStart = { screenX: event.screenX, screenY: event.screenY, w: current.w, h: current.h };
+    resizeAddsRoom = addsRoom(event);
   }
 
+  // Whether a corner drag adds room is known from the press and from the keys
+  // themselves, not from each move: the engine also sends moves of its own
+  // when the board changes under the pointer, and those say no key is held.
+  // A move that says one is held is believed, as the window may not have the
+  // keyboard to hear the key go down.
   function cornerMove(event: PointerEvent): void {
     if (!resizeStart) return;
-    resizes.request({ ...resizeTarget(resizeStart, event.screenX, event.screenY), proportional: !event.altKey });
+    if (addsRoom(event)) resizeAddsRoom = true;
+    resizes.request({ ...resizeTarget(resizeStart, event.screenX, event.screenY), proportional: !resizeAddsRoom });
+  }
+
+  function resizeKeys(event: KeyboardEvent): void {
+    if (resizeStart && (event.key === "Shift" || event.key === "Alt")) resizeAddsRoom = addsRoom(event);
   }
 
   const cornerEnd = () => {
@@ -403,6 +417,7 @@ export function BoardPage(props: { id: string }) {
   // ---- life ----
 
   function keyDown(event: KeyboardEvent): void {
+    resizeKeys(event);
     if (event.key === "Escape" && stringMode()) {
       setStringMode(false);
       setStringStart(null);
@@ -411,6 +426,7 @@ export function BoardPage(props: { id: string }) {
 
   onMount(() => {
     window.addEventListener("keydown", keyDown);
+    window.addEventListener("keyup", resizeKeys);
     api.getSettings().then((loaded) => {
       setSoundsOn(loaded.sounds);
       setSettings(loaded);
@@ -428,6 +444,7 @@ export function BoardPage(props: { id: string }) {
     disposed = true;
     subscriptions.stopAll();
     window.removeEventListener("keydown", keyDown);
+    window.removeEventListener("keyup", resizeKeys);
     listenToDrag(false);
     clearTimeout(unfoldingTimer);
     clearTimeout(justPinnedTimer);
@@ -511,7 +528,7 @@ export function BoardPage(props: { id: string }) {
     <Show when={board() !== null && settings() !== null}>
       <div
         class={rootClass()}
-        style={{ "--frame": `${collapsed() ? FOLDED_FRAME : OPEN_FRAME}px` }}
+        style={{ "--frame": `${collapsed() ? FOLDED_FRAME : OPEN_FRAME}px`, "--strip-room": `${STRIP_ROOM}px` }}
         title={collapsed() ? "Double-click to open the board" : undefined}
         data-bare
         onPointerDown={backgroundDown}
@@ -542,6 +559,11 @@ export function BoardPage(props: { id: string }) {
           onCancel={() => setRenaming(false)}
           onEmoji={() => void popupMenu(emojiEntries(patch)).catch(report)}
         />
+        <StripMeasure
+          emoji={board()!.emoji}
+          name={board()!.name}
+          onWidth={(width) => void api.fitBoardStrip(props.id, width).catch(report)}
+        />
         <Show
           when={!collapsed()}
           fallback={<StripTools onOpen={unfold} onMore={moreMenu} />}
@@ -559,7 +581,7 @@ export function BoardPage(props: { id: string }) {
           />
           <div
             class="board-corner"
-            title={`Drag to resize — everything on the board grows or shrinks with it. Hold ${altKeyLabel()} to add room instead.`}
+            title={`Drag to resize — everything on the board grows or shrinks with it. Hold ${altKeyLabel()} or ${shiftKeyLabel()} to add room instead.`}
             onPointerDown={cornerDown}
             onPointerMove={cornerMove}
             onPointerUp={cornerEnd}
