@@ -417,5 +417,42 @@ describe("help and welcome", () => {
     const { host } = await mount("#help");
     expect(host.querySelector("h1")!.textContent).toBe("How it works");
     expect([...host.querySelectorAll("button")].some((b) => b.textContent === "Got it")).toBe(false);
+    expect(host.querySelector(".no-tray")).toBeNull();
+  });
+
+  const NO_TRAY =
+    "Quova Notes keeps its icon in the tray, and nothing on this desktop shows one. Open this window any time with Ctrl+Alt+D or " +
+    "by starting Quova Notes again. To quit, choose Quova Notes ▸ Quit Quova Notes in this window's menu bar.";
+
+  it("tells on the welcome page how to reach and quit the program where no tray shows its icon", async () => {
+    const { host } = await mount("#no-tray");
+    expect(host.querySelector("h1")!.textContent).toBe("Welcome to Quova Notes");
+    expect(host.querySelector(".no-tray h3")!.textContent).toBe("No tray on this desktop");
+    expect(host.querySelector(".no-tray p")!.textContent).toBe(NO_TRAY);
+    // The shortcut as set now; without one, a second start is the way in.
+    program.emit("settings-changed", makeSettings({ shortcutDashboard: "Super+d" }));
+    await settle();
+    expect(host.querySelector(".no-tray kbd")!.textContent).toBe("Win+D");
+    program.emit("settings-changed", makeSettings({ shortcutDashboard: "" }));
+    await settle();
+    expect(host.querySelector(".no-tray p")!.textContent).toBe(
+      "Quova Notes keeps its icon in the tray, and nothing on this desktop shows one. Open this window any time by starting " +
+        "Quova Notes again. To quit, choose Quova Notes ▸ Quit Quova Notes in this window's menu bar.",
+    );
+    // Once read, the welcome is what it always is.
+    ([...host.querySelectorAll("button")].find((b) => b.textContent === "Got it") as HTMLElement).click();
+    await settle();
+    (host.querySelector(".sidebar .side-bottom button:last-child") as HTMLElement).click();
+    await settle();
+    expect(host.querySelector("h1")!.textContent).toBe("How it works");
+    expect(host.querySelector(".no-tray")).toBeNull();
+  });
+
+  it("goes to that welcome when the program asks for it while open", async () => {
+    const { host } = await mount("#trash");
+    program.emit("dashboard-page", "no-tray");
+    await settle();
+    expect(host.querySelector("h1")!.textContent).toBe("Welcome to Quova Notes");
+    expect(host.querySelector(".no-tray p")!.textContent).toBe(NO_TRAY);
   });
 });

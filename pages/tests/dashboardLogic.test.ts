@@ -41,6 +41,10 @@ describe("the view a page address opens", () => {
   ])("%j → %s", (hash, kind) => {
     expect(initialView(hash)).toEqual({ kind });
   });
+
+  it("opens the welcome with how to reach the program where no tray shows its icon", () => {
+    expect(initialView("#no-tray")).toEqual({ kind: "welcome", noTray: true });
+  });
 });
 
 describe("note groups", () => {

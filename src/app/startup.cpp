@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "dashboard/dashboard_window.h"
 #include "settings/apply_settings.h"
+#include "tray/no_tray_host.h"
 #include "tray/tray_menu.h"
 #include "windows/desktop_watcher.h"
 #include "notes/note_windows.h"
@@ -43,8 +44,10 @@ void welcome_once(App& app) {
 void welcome_page_once(App& app) {
   Core& core = app.core();
   if (get_setting(core, "welcome-v2")) return;
-  show_dashboard(app, "welcome");
+  const std::string page = welcome_page(app);
+  show_dashboard(app, page);
   set_setting(core, "welcome-v2", "1");
+  welcomed_on(app, page);
 }
 
 void apply_stored_settings(App& app) {
@@ -70,12 +73,14 @@ void install_handlers(App& app) {
 void setup_app(App& app) {
   app.set_core(open_storage(app));
   build_tray_icon(app);
+  follow_tray_host(app);
   apply_stored_settings(app);
   open_all_windows(app);
   start_desktop_watcher(app, sync_windows);
   app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });
   welcome_once(app);
   welcome_page_once(app);
+  tell_once_without_tray_host(app);
 }
 
 // What a second start sends is ignored: it only brings up the dashboard as it is.

@@ -244,6 +244,60 @@ void FakeShell::set_tray_menu(std::string_view id, const TrayMenu& menu) {
   if (auto it = trays_.find(id); it != trays_.end()) it->second.menu = menu;
 }
 
+bool FakeShell::tray_host_present() {
+  std::lock_guard lock(mutex_);
+  return tray_host_;
+}
+
+void FakeShell::set_tray_host_handler(std::function<void()> on_change) {
+  std::lock_guard lock(mutex_);
+  tray_host_handler_ = std::move(on_change);
+}
+
+void FakeShell::set_tray_host(bool present) {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (tray_host_ == present) return;
+    tray_host_ = present;
+    handler = tray_host_handler_;
+  }
+  if (handler) handler();
+}
+
+void FakeShell::set_window_menu(std::string_view label, const TrayMenu& menu,
+                                std::function<void(const std::string& item_id)> on_choice) {
+  std::lock_guard lock(mutex_);
+  window_menus_[std::string(label)] = {menu, std::move(on_choice)};
+}
+
+TrayMenu FakeShell::window_menu(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = window_menus_.find(label);
+  return it == window_menus_.end() ? TrayMenu{} : it->second.menu;
+}
+
+namespace {
+bool holds_item(const TrayMenu& menu, const std::string& id) {
+  for (const auto& entry : menu) {
+    if (entry.kind == TrayMenuItem::Kind::Submenu ? holds_item(entry.children, id) : entry.id == id) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool FakeShell::choose_window_menu_item(std::string_view label, const std::string& item_id) {
+  std::function<void(const std::string&)> on_choice;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = window_menus_.find(label);
+    if (it == window_menus_.end() || !holds_item(it->second.menu, item_id)) return false;
+    on_choice = it->second.on_choice;
+  }
+  if (on_choice) on_choice(item_id);
+  return true;
+}
+
 void FakeShell::clear_shortcuts() {
   std::lock_guard lock(mutex_);
   shortcuts_.clear();

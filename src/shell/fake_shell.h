@@ -75,6 +75,10 @@ class FakeShell : public Shell {
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const TrayMenu& menu) override;
+  bool tray_host_present() override;
+  void set_tray_host_handler(std::function<void()> on_change) override;
+  void set_window_menu(std::string_view label, const TrayMenu& menu,
+                       std::function<void(const std::string& item_id)> on_choice) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
   void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
@@ -105,6 +109,11 @@ class FakeShell : public Shell {
   // thread); false when no such chord is registered.
   bool press_shortcut(const std::string& chord);
   std::optional<TrayIcon> tray(std::string_view id);
+  // The menu bar described for the label (empty: none).
+  TrayMenu window_menu(std::string_view label);
+  // Chooses an item of that menu bar as the user would (on this thread, as the
+  // main thread); false when the bar has no such item.
+  bool choose_window_menu_item(std::string_view label, const std::string& item_id);
   // The next dialog answers `path` (none: cancelled); without an answer set, dialogs cancel.
   void answer_next_dialog(std::optional<std::string> path);
   std::vector<FileDialogRequest> dialogs();  // every dialog asked for, in order
@@ -115,6 +124,8 @@ class FakeShell : public Shell {
   void set_focused(std::string_view label, bool focused);
   // A compositing manager starts (true, the start) or stops; the handler hears of a change.
   void set_composited(bool composited);
+  // A tray host starts (true, the start) or stops; the handler hears of a change.
+  void set_tray_host(bool present);
   void set_outer_position(std::string_view label, PhysicalPoint physical);
   void set_scale(std::string_view label, double scale);
   void set_monitor(std::string_view label, std::optional<std::string> name);
@@ -151,6 +162,13 @@ class FakeShell : public Shell {
   std::vector<std::string> failing_shortcuts_;
   std::map<std::string, std::function<void()>> shortcuts_;
   std::map<std::string, TrayIcon, std::less<>> trays_;
+  bool tray_host_ = true;
+  std::function<void()> tray_host_handler_;
+  struct DescribedMenu {
+    TrayMenu menu;
+    std::function<void(const std::string&)> on_choice;
+  };
+  std::map<std::string, DescribedMenu, std::less<>> window_menus_;
   bool launch_at_login_ = false;
   std::vector<std::string> threads_;
   std::deque<std::optional<std::string>> dialog_answers_;

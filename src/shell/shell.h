@@ -168,6 +168,18 @@ class Shell {
   virtual bool has_tray(std::string_view id) = 0;
   // Replaces the menu of the icon with that id; nothing when there is none. Throws Error.
   virtual void set_tray_menu(std::string_view id, const TrayMenu& menu) = 0;
+  // Whether anything on the desktop shows tray icons: a panel hosting status
+  // items, or an XEmbed system tray. Where nothing does, the tray's icon and
+  // its menu show nowhere.
+  virtual bool tray_host_present() = 0;
+  // `on_change` runs on the main thread when a tray host comes or goes.
+  virtual void set_tray_host_handler(std::function<void()> on_change) = 0;
+  // The menu bar of the window labelled `label`, from now on: on the open
+  // window and on any window made later with that label. One menu per
+  // top-level submenu of `menu`; an empty `menu` takes the bar away.
+  // `on_choice` runs on the main thread with the id of the item chosen.
+  virtual void set_window_menu(std::string_view label, const TrayMenu& menu,
+                               std::function<void(const std::string& item_id)> on_choice) = 0;
   virtual void clear_shortcuts() = 0;
   // `on_press` runs on the main thread, once per press however long the keys
   // are held. Throws Error whose text is the reason when the chord cannot be

@@ -12,6 +12,7 @@
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "support/sample_records.h"
+#include "tray/no_tray_host.h"
 #include "tray/tray_menu.h"
 #include "support/test_app.h"
 
@@ -127,9 +128,11 @@ TEST(SetupApp, ASecondStartKeepsTheData) {
   EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), kSchemaVersion);
 }
 
-// A program that went through set-up on one desktop.
+// A program that went through set-up on one desktop, a tray host showing its
+// icon or not.
 struct Started : Program {
-  explicit Started(const std::filesystem::path& dir) : Program(dir) {
+  explicit Started(const std::filesystem::path& dir, bool tray_host = true) : Program(dir) {
+    shell.set_tray_host(tray_host);
     registry.set_desktops({"One"}, 0);
     install_handlers(app);
     setup_app(app);
@@ -239,6 +242,84 @@ TEST(Welcome, AWelcomePageThatCannotOpenStopsTheStartAndComesNextTime) {
   }
   Started next(tmp.path());
   EXPECT_EQ(next.shell.window("dashboard")->options.page, "dashboard.html#welcome");
+}
+
+// Where nothing shows tray icons, the tray menu's Quit and its ways to the
+// dashboard show nowhere: the dashboard has a menu of its own, and the welcome
+// says how to reach the program.
+TEST(NoTrayHost, AFirstStartWelcomesWithHowToReachTheProgramAndTheDashboardCanQuit) {
+  TempDir tmp;
+  Started p(tmp.path(), false);
+  ASSERT_TRUE(p.shell.window("dashboard"));
+  EXPECT_EQ(p.shell.window("dashboard")->options.page, "dashboard.html#no-tray");
+  EXPECT_EQ(get_setting(p.app.core(), "no-tray-told"), "1");
+  const TrayMenuItem quit{TrayMenuItem::Kind::Item, "quit", "Quit Quova Notes", true, false, "Control+Q", {}};
+  EXPECT_EQ(p.shell.window_menu("dashboard"),
+            (TrayMenu{{TrayMenuItem::Kind::Submenu, "app", "Quova Notes", true, false, "", {quit}}}));
+  // Told on the welcome page: nothing opens again later in the run.
+  p.shell.take_announcements();
+  p.shell.advance(kTrayHostPatience * 3);
+  for (const auto& a : p.shell.announcements()) EXPECT_NE(a.event, "dashboard-page");
+  try {
+    p.shell.choose_window_menu_item("dashboard", "quit");
+    FAIL() << "Quit did not end the program";
+  } catch (const ExitRequested& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST(NoTrayHost, TheDashboardHasItsOwnMenuOnlyWhileNoTrayHostRuns) {
+  TempDir tmp;
+  Started p(tmp.path());
+  EXPECT_EQ(p.shell.window("dashboard")->options.page, "dashboard.html#welcome");
+  EXPECT_FALSE(get_setting(p.app.core(), "no-tray-told"));
+  EXPECT_TRUE(p.shell.window_menu("dashboard").empty());
+  p.shell.set_tray_host(false);
+  EXPECT_EQ(p.shell.window_menu("dashboard"), dashboard_menu(false));
+  EXPECT_FALSE(dashboard_menu(false).empty());
+  p.shell.set_tray_host(true);
+  EXPECT_TRUE(p.shell.window_menu("dashboard").empty());
+  EXPECT_FALSE(p.shell.choose_window_menu_item("dashboard", "quit"));
+}
+
+TEST(NoTrayHost, ALaterStartTellsOnceWhenNoHostHasComeAfterAWhile) {
+  TempDir tmp;
+  { Started first(tmp.path()); }  // welcomed where a tray showed the icon
+  {
+    Started later(tmp.path(), false);
+    later.shell.advance(kTrayHostPatience - std::chrono::milliseconds(1));
+    EXPECT_FALSE(later.shell.has_window("dashboard"));
+    later.shell.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(later.shell.window("dashboard"));
+    EXPECT_EQ(later.shell.window("dashboard")->options.page, "dashboard.html#no-tray");
+    EXPECT_EQ(get_setting(later.app.core(), "no-tray-told"), "1");
+  }
+  Started again(tmp.path(), false);
+  again.shell.advance(kTrayHostPatience * 3);
+  EXPECT_FALSE(again.shell.has_window("dashboard"));
+}
+
+TEST(NoTrayHost, AnOpenDashboardIsAskedForTheWelcomeThatTells) {
+  TempDir tmp;
+  { Started first(tmp.path()); }
+  Started later(tmp.path(), false);
+  on_second_instance(later.app, {}, {});
+  later.shell.drain();
+  later.shell.take_announcements();
+  later.shell.advance(kTrayHostPatience);
+  EXPECT_EQ(later.shell.take_announcements(),
+            (std::vector<Announcement>{{"dashboard-page", "\"no-tray\"", std::string("dashboard")}}));
+}
+
+TEST(NoTrayHost, APanelThatComesUpSoonAfterTheProgramMeansNothingIsTold) {
+  TempDir tmp;
+  { Started first(tmp.path()); }
+  Started later(tmp.path(), false);
+  later.shell.advance(kTrayHostPatience / 2);
+  later.shell.set_tray_host(true);
+  later.shell.advance(kTrayHostPatience * 3);
+  EXPECT_FALSE(later.shell.has_window("dashboard"));
+  EXPECT_FALSE(get_setting(later.app.core(), "no-tray-told"));
 }
 
 TEST(SetupApp, ATrayThatCannotBeBuiltStopsTheStart) {

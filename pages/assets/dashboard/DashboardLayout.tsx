@@ -43,7 +43,12 @@ export function DashboardLayout(props: { hash: string }) {
                     <SettingsPage say={dash.say} run={dash.run} onImported={() => void dash.reload()} />
                   </Match>
                   <Match when={kind() === "help" || kind() === "welcome"}>
-                    <HelpPage settings={settings()} welcome={kind() === "welcome"} onDone={() => dash.navigate({ kind: "all" })} />
+                    <HelpPage
+                      settings={settings()}
+                      welcome={kind() === "welcome"}
+                      noTray={dash.view().noTray === true}
+                      onDone={() => dash.navigate({ kind: "all" })}
+                    />
                   </Match>
                 </Switch>
               </>

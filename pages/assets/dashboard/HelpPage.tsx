@@ -7,6 +7,8 @@ import { Wordmark } from "./Wordmark";
 export interface HelpPageProps {
   settings: Settings;
   welcome?: boolean;
+  /** Nothing on this desktop shows the tray icon: say how to reach the program and quit it. */
+  noTray?: boolean;
   onDone: () => void;
 }
 
@@ -31,6 +33,23 @@ function Term(props: { icon: JSX.Element; name: string; children: JSX.Element })
   );
 }
 
+/** Where no tray shows the program's icon, the tray menu's ways in and out are here. */
+function NoTrayNotice(props: { shortcut: string }) {
+  return (
+    <div class="no-tray" role="note">
+      <h3>No tray on this desktop</h3>
+      <p>
+        Quova Notes keeps its icon in the tray, and nothing on this desktop shows one. Open this window any time
+        <Show when={props.shortcut.trim() !== ""}>
+          {" "}
+          with <Key shortcut={props.shortcut} /> or
+        </Show>{" "}
+        by starting Quova Notes again. To quit, choose <b>Quova Notes ▸ Quit Quova Notes</b> in this window's menu bar.
+      </p>
+    </div>
+  );
+}
+
 export function HelpPage(props: HelpPageProps) {
   return (
     <section class="view view-help">
@@ -39,6 +58,9 @@ export function HelpPage(props: HelpPageProps) {
           Welcome to <Wordmark size={26} />
         </h1>
         <p class="subtitle">Wobbin notes that look like paper and stay on the desktop you put them on.</p>
+      </Show>
+      <Show when={props.noTray}>
+        <NoTrayNotice shortcut={props.settings.shortcutDashboard} />
       </Show>
       <div class="help-cards">
         <Card title="📝 Notes">

@@ -6,7 +6,7 @@ import { createStore, reconcile } from "solid-js/store";
 import { api, events, Subscriptions } from "../api";
 import type { BoardListItem, BoardPatch, Note, NoteListItem, Settings } from "../records";
 import { playSound, setSoundsOn } from "../sounds";
-import { counted, initialView, noteGroups, type View } from "./logic";
+import { counted, initialView, noteGroups, viewOfPage, type View } from "./logic";
 
 export const TOAST_MS = 3500;
 export const CRUMPLE_MS = 480;
@@ -198,9 +198,10 @@ export function createDashboard(hash: string) {
   }
 
   function showPage(page: string): void {
-    if (page === "help" || page === "welcome" || page === "settings") navigate({ kind: page });
-    else if (page === "backup") {
-      navigate({ kind: "settings" });
+    const view = viewOfPage(page);
+    if (!view) return;
+    navigate(view);
+    if (page === "backup") {
       later(BACKUP_SCROLL_DELAY_MS, () => document.getElementById("backup")?.scrollIntoView({ behavior: "smooth" }));
     }
   }

@@ -7,6 +7,8 @@ export type ViewKind = "all" | "hidden" | "board" | "search" | "trash" | "settin
 export interface View {
   kind: ViewKind;
   id?: string;
+  /** The welcome page also tells how to reach the program: no tray shows its icon. */
+  noTray?: boolean;
 }
 
 /** "1 note", "2 notes", "0 notes". */
@@ -14,12 +16,20 @@ export function counted(n: number, word: string): string {
   return `${n} ${word}${n === 1 ? "" : "s"}`;
 }
 
-/** The view a page address opens on; "backup" opens the settings. */
-export function initialView(hash: string): View {
-  const page = hash.replace(/^#/, "");
+/** The page the program asks for where no tray shows its icon: the welcome page with how to reach the program. */
+export const NO_TRAY_PAGE = "no-tray";
+
+/** The view a page name asks for, none for a name the page does not know; "backup" is the settings. */
+export function viewOfPage(page: string): View | null {
   if (page === "help" || page === "welcome" || page === "settings") return { kind: page };
+  if (page === NO_TRAY_PAGE) return { kind: "welcome", noTray: true };
   if (page === "backup") return { kind: "settings" };
-  return { kind: "all" };
+  return null;
+}
+
+/** The view a page address opens on. */
+export function initialView(hash: string): View {
+  return viewOfPage(hash.replace(/^#/, "")) ?? { kind: "all" };
 }
 
 export const STATUS_ORDER = ["here", "everywhere", "elsewhere", "board", "missing", "hidden"];

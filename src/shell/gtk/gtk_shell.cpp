@@ -60,6 +60,7 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   impl_->context = make_web_context(impl_->pages, data_dir);
   impl_->settings = make_web_settings(options_.drawing != DrawingMode::Software);
   impl_->keys = std::make_unique<GlobalKeys>();
+  impl_->tray_hosts = std::make_unique<TrayHosts>([this] { tray_hosts_changed(); });
   add_shell_functions();
   GdkScreen* screen = gdk_screen_get_default();
   composited_ = gdk_screen_is_composited(screen);
@@ -253,6 +254,27 @@ void GtkShell::set_tray_menu(std::string_view id, const TrayMenu& menu) {
   post_main([this, id = std::string(id), menu] {
     if (auto it = impl_->trays.find(id); it != impl_->trays.end()) it->second->set_menu(menu);
   });
+}
+
+bool GtkShell::tray_host_present() { return impl_->tray_hosts->present(); }
+
+void GtkShell::set_tray_host_handler(std::function<void()> on_change) {
+  std::lock_guard lock(handler_mutex_);
+  tray_host_handler_ = std::move(on_change);
+}
+
+void GtkShell::tray_hosts_changed() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(handler_mutex_);
+    handler = tray_host_handler_;
+  }
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quova-notes: following the tray host failed: %s\n", error_text(e).c_str());
+  }
 }
 
 void GtkShell::clear_shortcuts() {

@@ -82,6 +82,10 @@ class GtkShell : public Shell {
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const TrayMenu& menu) override;
+  bool tray_host_present() override;
+  void set_tray_host_handler(std::function<void()> on_change) override;
+  void set_window_menu(std::string_view label, const TrayMenu& menu,
+                       std::function<void(const std::string& item_id)> on_choice) override;
   void clear_shortcuts() override;
   void register_shortcut(const std::string& chord, std::function<void()> on_press) override;
   void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) override;
@@ -100,6 +104,7 @@ class GtkShell : public Shell {
   void fire_window_event(const std::string& label, const WindowEvent& event);
   void host_destroyed(Host* host);
   void compositing_changed(bool composited);
+  void tray_hosts_changed();
   void reload_all_views();
 
  private:
@@ -122,6 +127,7 @@ class GtkShell : public Shell {
   std::mutex handler_mutex_;
   WindowEventHandler window_event_handler_;
   std::function<void()> compositing_handler_;
+  std::function<void()> tray_host_handler_;
   std::atomic<bool> composited_{false};
 
   // The ids of the trays built, readable from any thread without the main loop.

@@ -13,6 +13,7 @@
 #include "shell/gtk/global_keys.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tray.h"
+#include "shell/gtk/tray_hosts.h"
 
 namespace quova {
 
@@ -29,6 +30,15 @@ struct GtkShell::Host {
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
+  GtkWidget* box = nullptr;         // holds the menu bar above the view, for a window that has room for one
+  GtkWidget* menu_bar = nullptr;
+  GtkAccelGroup* menu_keys = nullptr;  // the menu bar's shortcuts, while it has one
+};
+
+// A window's own menu bar, as the program last described it for the label.
+struct WindowMenu {
+  TrayMenu menu;
+  std::shared_ptr<std::function<void(const std::string&)>> chosen;
 };
 
 struct GtkShell::Impl {
@@ -45,6 +55,8 @@ struct GtkShell::Impl {
   bool pick_scheduled = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
+  std::unique_ptr<TrayHosts> tray_hosts;
+  std::map<std::string, WindowMenu, std::less<>> window_menus;  // by window label
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
@@ -62,6 +74,11 @@ void page_painted(GtkShell::Impl& impl, GtkShell::Host& host);
 void forget_page_load(GtkShell::Impl& impl, GtkShell::Host& host);
 // Serves a quova://app/ request from the embedded pages.
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
+
+// Gives the window the menu bar described for its label (window_menus.cpp).
+void apply_window_menu(GtkShell::Host& host, const WindowMenu& menu);
+// Puts the window's web view in its place: under the menu bar when it has room for one.
+void place_web_view(GtkShell::Host& host);
 
 // Pops a page-described menu up at the pointer; `done` gets the chosen item's
 // id as JSON text, or "null". Throws Error for a bad description.

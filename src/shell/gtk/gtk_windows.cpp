@@ -208,6 +208,9 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
     if (!options.skip_taskbar) gdk_window_set_group(gdk_window, gdk_window);
   }
 
+  if (auto menu = impl_->window_menus.find(options.label); menu != impl_->window_menus.end())
+    apply_window_menu(*host, menu->second);
+
   // The web view comes when the page's turn to load comes (page_loads.cpp).
   queue_page_load(*impl_, *host, "quova://app/" + options.page);
   if (options.visible) gtk_widget_show(host->window);
@@ -216,7 +219,7 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
 void attach_web_view(GtkShell::Impl& impl, Host& host) {
   host.view = make_web_view(host, impl);
   apply_view_look(host);
-  gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
+  place_web_view(host);
   gtk_widget_show(GTK_WIDGET(host.view));
   impl.views.push_back(&host);
   // The view is the window's focus widget, as GTK makes the only child of a

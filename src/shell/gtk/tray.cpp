@@ -122,6 +122,12 @@ GtkWidget* render_tray_menu(const TrayMenu& menu, Chosen chosen) {
   return widget;
 }
 
+GtkWidget* render_menu_bar(const TrayMenu& menu, Chosen chosen, GtkAccelGroup* accels) {
+  GtkWidget* bar = gtk_menu_bar_new();
+  for (const auto& entry : menu) gtk_menu_shell_append(GTK_MENU_SHELL(bar), render_item(entry, accels, chosen));
+  return bar;
+}
+
 Tray::Tray(const std::string& id, const std::string& png, const std::string& tooltip, const TrayMenu& menu,
            std::function<void(const std::string&)> on_menu_event, const std::filesystem::path& icon_folder)
     : on_menu_event_(std::make_shared<Handler>(std::move(on_menu_event))) {

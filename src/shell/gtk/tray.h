@@ -39,5 +39,9 @@ class Tray {
 // The menu's widgets: plain labels, check states set before any handler is
 // connected, accelerators shown beside the items that have a chord that parses.
 GtkWidget* render_tray_menu(const TrayMenu& menu, std::shared_ptr<std::function<void(const std::string&)>> chosen);
+// The same items as a window's menu bar, one menu per top-level submenu; the
+// accelerators go into `accels`, for the window to take.
+GtkWidget* render_menu_bar(const TrayMenu& menu, std::shared_ptr<std::function<void(const std::string&)>> chosen,
+                           GtkAccelGroup* accels);
 
 }  // namespace quova
