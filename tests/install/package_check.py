@@ -293,6 +293,10 @@ def later_starts(env, launcher, program, stale_program):
     launcher.ask("action new-note")
     note, wid = new_note_window(env, db_path, known, pid)
     check(bool(wid), "New Note reaches the running program: one more note, its window mapped")
+    try:
+        wait_until(lambda: running_copies(program) == [pid], "the later starts to end", limit=30)
+    except AssertionError:
+        pass
     check(running_copies(program) == [pid], "the later starts handed over and ended; one program runs")
     return pid
 
