@@ -2,7 +2,7 @@
 // windows, measured from computed styles and sizes: checklists and the
 // placeholder.
 import { describe, expect, it } from "vitest";
-import { newNote, notePages } from "./notePageKit";
+import { newNote, notePages, settled } from "./notePageKit";
 import type { Note } from "../assets/records";
 
 const kit = notePages();
@@ -79,13 +79,15 @@ describe("the placeholder", () => {
 });
 
 describe("a window made without a margin", () => {
-  // What the program opens on a screen that composites nothing, effects and tilt on.
+  // What the program opens on a screen that composites nothing, with effects and tilt on.
   it("fills the window with a straight sheet, resting, aged or lifted", async () => {
     const note = await newNote(kit.host);
     const opened = (await kit.host.windows()).find((w) => w.label === `note-${note.id}`)!;
-    const page = await kit.open(opened.address.replace(/([?&]m=)[^&]*/, "$10"), { size: { width: 240, height: 240 } });
+    const address = opened.address.replace(/([?&]m=)[^&]*/, "$10").replace(/([?&]enter=)[^&]*/, "$1");
+    const page = await kit.open(address, { size: { width: 240, height: 240 } });
     const sheet = page.locator(".sheet");
     await sheet.waitFor();
+    await settled(page);
     const poses = await sheet.evaluate(async (el) => {
       const seen: Record<string, unknown> = {};
       for (const pose of [[], ["age-3"], ["lifted"], ["lifted", "over-board"]]) {
