@@ -69,7 +69,8 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   gdk_set_program_class(kAppId);
   impl_ = std::make_unique<Impl>();
   impl_->context = make_web_context(impl_->pages, data_dir);
-  impl_->settings = make_web_settings(options_.drawing != DrawingMode::Software);
+  impl_->see_through_settings = make_web_settings(options_.drawing != DrawingMode::Software);
+  impl_->opaque_settings = make_web_settings(false);
   impl_->keys = std::make_unique<GlobalKeys>();
   add_shell_functions();
   GdkScreen* screen = gdk_screen_get_default();
