@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 
 #include "core/error.h"
+#include "shell/desktop_paths.h"
 #include "shell/file_dialogs.h"
 #include "shell/gtk/gtk_shell_impl.h"
 
@@ -171,6 +172,9 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   gtk_window_set_resizable(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+  // The window in the taskbar and the window switcher wears the program's
+  // icon; the notes, which are in neither, spare the X server its pixels.
+  if (!options.skip_taskbar) gtk_window_set_icon_name(window, kAppId);
   gtk_window_set_focus_on_map(window, options.focused);
   apply_window_look(*host);
   apply_size(*host, options.width, options.height);
