@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A board in the real app and the real pointer, under Xvfb + openbox (and
-xcompmgr with --composited):
+xcompmgr with --compositor):
 
 - a note pinned at half size is picked up by the middle of its strip, with
   its toolbar showing, and its new place on the board is stored;
@@ -22,7 +22,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (check, database, failures, finish, live_notes, query, shown_window,  # noqa: E402
-                        window_facts, window_pixels)
+                        start_compositor, window_facts, window_pixels)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 BOARD = {"name": "Folded board", "x": 60, "y": 60, "w": 640, "h": 440}
@@ -221,8 +221,7 @@ def main(program, artifacts, composited):
         env = x.env()
         db_path = database(env)
         if composited:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         _, pid = x.start_app(program, env, log_name="first-start")
         try:
             notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
@@ -255,4 +254,4 @@ def main(program, artifacts, composited):
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), "--composited" in sys.argv[3:]))
+    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), "--compositor" in sys.argv[3:]))
