@@ -183,15 +183,18 @@ describe("a library of 2,000 notes", () => {
         card?.setAttribute("data-first", "");
         return card ? JSON.stringify(card.getBoundingClientRect().toJSON()) : null;
       });
-    // The card's pixels, cut from the window's (an element's own screenshot is not where the element is).
-    const firstCard = async (name: string) => {
-      const box = JSON.parse((await markFirst())!) as { x: number; y: number; width: number; height: number };
+    // A card's pixels, cut from the window's (an element's own screenshot is not where the element is).
+    type Box = { x: number; y: number; width: number; height: number };
+    const cut = async (box: Box, name: string) => {
       const shot = join(folder, "window.png");
       writeFileSync(shot, Buffer.from(await page.driver.takeScreenshot(), "base64"));
       const crop = `${Math.ceil(box.width)}x${Math.ceil(box.height)}+${Math.floor(box.x)}+${Math.floor(box.y)}`;
       execFileSync("convert", [shot, "-crop", crop, "+repage", join(folder, name)]);
       return join(folder, name);
     };
+    const firstCard = async (name: string) => cut(JSON.parse((await markFirst())!) as Box, name);
+    const otherCard = async (name: string) =>
+      cut(await page.locator(".view-all .grid-slot:nth-child(2) .note-card").evaluate((el) => el.getBoundingClientRect().toJSON() as Box), name);
     // Pixels that differ by more than the engine's own rounding from one drawing to the next.
     const pixelsApart = (a: string, b: string) => {
       const run = spawnSync("compare", ["-metric", "AE", "-fuzz", "2%", a, b, "null:"]);
@@ -218,8 +221,7 @@ describe("a library of 2,000 notes", () => {
     await page.locator(".note-card[data-first] .writing").evaluate((el, html) => (el.innerHTML = html), whole);
     const withWhole = await firstCard("whole.png");
     expect(pixelsApart(withPart, withWhole)).toBe(0);
-    // The check tells writing apart: the card with another note's writing is far from it.
-    await page.locator(".note-card[data-first] .writing").evaluate((el) => (el.innerHTML = "<p>line 1 of another note</p>"));
-    expect(pixelsApart(withPart, await firstCard("other.png"))).toBeGreaterThan(500);
+    // The check tells writing apart: the next card, another note's, is far from it.
+    expect(pixelsApart(withPart, await otherCard("other.png"))).toBeGreaterThan(500);
   });
 });
