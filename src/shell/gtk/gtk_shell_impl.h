@@ -7,12 +7,14 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shell/gtk/embedded_pages.h"
 #include "shell/gtk/global_keys.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tray.h"
+#include "shell/sleep_policy.h"
 
 namespace quova {
 
@@ -29,9 +31,25 @@ struct GtkShell::Host {
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
+  bool ready = false;       // the view's page has drawn its first frame
+
+  // --- sleeping (sleeping_windows.cpp): only for windows opened with a picture
+  std::optional<WindowPicture> expected{};  // what the page would show now; none: never sleeps
+  bool asleep = false;                    // no view, none wanted: the picture shows
+  cairo_surface_t* picture = nullptr;     // shown until the view's page has drawn
+  WakeReason reason = WakeReason::Refresh;  // why it waits for a view
+  bool holding = false;                   // input is held until the page has drawn
+  std::vector<GdkEvent*> held{};          // that input, in order
+  std::vector<std::pair<std::string, std::string>> held_events{};  // announcements for the page
+  gint64 used_at = 0;                     // last input or wake (monotonic µs)
+  unsigned generation = 0;                // bumped by every wake: a sleep begun before it is dropped
+  bool falling_asleep = false;
+  int sleep_failures = 0;                 // pictures that could not be taken in a row
+  bool top_pressed = false;               // a button pressed on the bare window is down
 };
 
 struct GtkShell::Impl {
+  GtkShell* shell = nullptr;
   WebKitWebContext* context = nullptr;
   WebKitSettings* settings = nullptr;
   PageStore pages{embedded_pages()};
@@ -45,6 +63,8 @@ struct GtkShell::Impl {
   bool pick_scheduled = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
+  std::optional<PictureKeeper> keeper;  // how the program keys pictures; none: no window sleeps
+  guint sleep_clock = 0;
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
@@ -60,6 +80,30 @@ void queue_page_load(GtkShell::Impl& impl, GtkShell::Host& host, std::string add
 void page_painted(GtkShell::Impl& impl, GtkShell::Host& host);
 // A view going away: it no longer waits, nor holds the others back.
 void forget_page_load(GtkShell::Impl& impl, GtkShell::Host& host);
+// Starts the next waiting pages when their turn has come.
+void load_next_pages(GtkShell::Impl& impl);
+bool pointer_over(const GtkShell::Host& host);
+
+// --- windows that sleep (sleeping_windows.cpp)
+// A new window with a picture: takes the input it must hold while it wakes,
+// and starts asleep when its picture is on disk; false when it needs its view now.
+bool start_asleep(GtkShell::Impl& impl, GtkShell::Host& host);
+void wake(GtkShell::Impl& impl, GtkShell::Host& host, WakeReason reason);
+// The window's view was made; its page has drawn (input and held
+// announcements are handed over).
+void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host);
+void sleeper_ready(GtkShell::Impl& impl, GtkShell::Host& host);
+// Paints the picture of a window whose page does not show; false when it has none to show.
+bool paint_picture(GtkShell::Host& host, cairo_t* cr);
+// An announcement about to go out, as windows without a drawn page take it:
+// a changed record has its picture checked, an effect wakes its window and
+// waits for the page. True for a window whose page must not get it now.
+void sleepers_hear(GtkShell::Impl& impl, const EventTarget& about, const std::string& event,
+                   const std::string& payload);
+bool held_for_page(const GtkShell::Host& host, const EventTarget& about);
+// Every sleeping window checks its picture against the records anew.
+void recheck_pictures(GtkShell::Impl& impl);
+void forget_sleeper(GtkShell::Host& host);
 // Serves a quova://app/ request from the embedded pages.
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
 
