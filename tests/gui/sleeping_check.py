@@ -159,7 +159,7 @@ def main(program, composited, artifacts):
             alike, differing, largest = same_picture(live, asleep, facts["width"])
             check(alike, "the sleeping note shows its live page's pixels (%d differ, largest %d)" % (differing, largest))
             try:
-                wait_until(lambda: not web_processes(pid), "the web process to end", limit=30)
+                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
             except AssertionError:
                 pass
             check(not web_processes(pid), "no web process runs while every note sleeps")
@@ -235,7 +235,13 @@ def main(program, composited, artifacts):
             let_go(env)
             check(log.wait("sleep", 6), "it sleeps again")
 
-            # --- the web process killed while the note wakes
+            # --- the web process killed while the note wakes (from nothing: once
+            # no note has needed a page for a while, no web process runs)
+            try:
+                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
+            except AssertionError:
+                pass
+            check(not web_processes(pid), "the web process ends a while after the last note fell asleep")
             readies = log.count("ready")
             loads = log.count("loading")
             geometry = window_facts(env, wid)

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,13 +67,26 @@ struct GtkShell::Impl {
   std::unique_ptr<GlobalKeys> keys;
   std::optional<PictureKeeper> keeper;  // how the program keys pictures; none: no window sleeps
   guint sleep_clock = 0;
+  // A note page loaded in no window, that keeps the web process warm (spare_page.cpp).
+  GtkShell::Host* spare = nullptr;
+  bool spare_see_through = false;
+  gint64 spare_unused_since = 0;  // no note has needed a view since (0: one has)
+  int spare_wanted = 0;           // a note page drew: 1 for an opaque spare, 2 for a see-through one
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
 WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem::path& data_dir);
 WebKitSettings* make_web_settings(bool accelerated_compositing);
-// A window's web view, bound to its page channel and the navigation rules.
-WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl);
+// A window's web view, bound to its page channel and the navigation rules;
+// drawn as for a see-through window or an opaque one as `see_through` says,
+// else as the window is.
+WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
+                             std::optional<bool> see_through = std::nullopt);
+// Binds the host's view and content manager to it: its page's calls, the
+// navigation rules, its presses (a view taken over by another host is bound anew).
+void bind_web_view(GtkShell::Host& host);
+// Puts the host's view into its window (gtk_windows.cpp).
+void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // The window shows what is behind it: it was asked to be see-through and the
 // screen is composited (gtk_windows.cpp).
 bool draws_see_through(const GtkShell::Host& host);
@@ -108,6 +122,14 @@ bool held_for_page(const GtkShell::Host& host, const EventTarget& about);
 // Every sleeping window checks its picture against the records anew.
 void recheck_pictures(GtkShell::Impl& impl);
 void forget_sleeper(GtkShell::Host& host);
+
+// --- the spare note page (spare_page.cpp)
+// A note page has drawn: the web process is running, so a spare is cheap to
+// have ready, drawn as a see-through window or an opaque one.
+void keep_spare_page(GtkShell::Impl& impl, bool see_through);
+// Ends the spare once no note has needed a view for a while, so that the web
+// process can end. From the sleep clock.
+void end_unused_spare(GtkShell::Impl& impl, bool notes_live);
 // Serves a quova://app/ request from the embedded pages.
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
 

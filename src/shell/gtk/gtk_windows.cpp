@@ -222,7 +222,11 @@ bool draws_see_through(const Host& host) {
 }
 
 void attach_web_view(GtkShell::Impl& impl, Host& host) {
-  host.view = make_web_view(host, impl);
+  make_web_view(host, impl);
+  place_web_view(impl, host);
+}
+
+void place_web_view(GtkShell::Impl& impl, Host& host) {
   apply_view_look(host);
   gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
   gtk_widget_show(GTK_WIDGET(host.view));

@@ -90,13 +90,6 @@ bool save_picture(cairo_surface_t* surface, const std::filesystem::path& file) {
   return !ec;
 }
 
-int device_width(const Host& host) {
-  return gtk_widget_get_allocated_width(host.window) * gtk_widget_get_scale_factor(host.window);
-}
-int device_height(const Host& host) {
-  return gtk_widget_get_allocated_height(host.window) * gtk_widget_get_scale_factor(host.window);
-}
-
 cairo_surface_t* load_picture(const Host& host, const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
@@ -392,6 +385,13 @@ gboolean sleep_clock(gpointer data) {
   auto& impl = *static_cast<GtkShell::Impl*>(data);
   if (!impl.keeper) return G_SOURCE_CONTINUE;
   const bool pressure = under_pressure(impl);
+  bool notes_waiting = false;
+  for (const Host* host : impl.waiting) notes_waiting = notes_waiting || host->expected.has_value();
+  end_unused_spare(impl, live_sleepers(impl) > 0 || notes_waiting);
+  if (impl.spare_wanted && impl.loading.empty()) {
+    keep_spare_page(impl, impl.spare_wanted == 2);
+    impl.spare_wanted = 0;
+  }
   for (Host* host : std::vector<Host*>(impl.views)) {
     if (!sleeps(*host) || host->falling_asleep) continue;
     if (may_sleep(state_of(*host), pressure)) fall_asleep(impl, *host);
@@ -479,6 +479,8 @@ void sleeper_ready(GtkShell::Impl& impl, Host& host) {
   tell("ready", host);
   drop_picture(host);
   hand_over(host);
+  // Made by the clock a moment later, not now: the page that just came has the web process first.
+  impl.spare_wanted = draws_see_through(host) ? 2 : 1;
   auto events = std::move(host.held_events);
   host.held_events.clear();
   for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);
