@@ -14,6 +14,7 @@
 #include "model/record_json.h"
 #include "note_commands_fixture.h"
 #include "store/settings_store.h"
+#include "support/sample_records.h"
 #include "support/temp_dir.h"
 
 namespace quova::testing {
@@ -103,7 +104,8 @@ TEST(PictureKey, ChangesWithEverythingThePageDraws) {
 TEST(PictureFiles, OnlySafeIdsNameAFile) {
   const std::filesystem::path folder = "/cache/pictures";
   EXPECT_EQ(picture_file(folder, "6f1c2a9e-0b1d", "00ff"), folder / "6f1c2a9e-0b1d.00ff.png");
-  for (std::string id : {"", "../x", "a/b", "a.b", std::string("a\0b", 3), std::string(65, 'a')})
+  for (const std::string& id : std::vector<std::string>{"", "../x", "a/b", "a.b", std::string("a\0b", 3),
+                                                         std::string(65, 'a')})
     EXPECT_FALSE(picture_file(folder, id, "00ff")) << id;
   EXPECT_EQ(picture_note_id("/c/n1.00ff.png"), "n1");
   EXPECT_EQ(picture_note_id("/c/n1.00ff.png.part"), "n1");
@@ -171,19 +173,21 @@ TEST_F(NotePictures, WhatThePageReportsKeysAsTheStoredNoteWhenTheyAgree) {
                   {"age", age}};
     return keeper->key_of_page("note-n1", to_compact(state));
   };
-  EXPECT_EQ(report(note, 0), expected->key);
+  const int age = paper_age_level(note.touchedAt, now_ms());
+  EXPECT_EQ(report(note, age), expected->key);
   Note stale = note;
   stale.content = R"({"type":"doc","content":[{"type":"paragraph"}]})";
-  EXPECT_NE(report(stale, 0), expected->key);
-  EXPECT_NE(report(note, 1), expected->key);
+  EXPECT_NE(report(stale, age), expected->key);
+  EXPECT_NE(report(note, (age + 1) % 4), expected->key) << "drawn younger or older";
   Note other = note;
   other.id = "n2";
-  EXPECT_FALSE(report(other, 0)) << "a page speaks for its own note only";
+  EXPECT_FALSE(report(other, age)) << "a page speaks for its own note only";
   EXPECT_FALSE(keeper->key_of_page("note-n1", "{not json"));
   EXPECT_FALSE(keeper->key_of_page("note-n1", R"({"note":{}})"));
 
   // A change of the note is a new picture, and the old one is no longer kept.
   touch_file(expected->file);
+  ASSERT_TRUE(std::filesystem::exists(expected->file));
   ok("update_note", {{"id", "n1"}, {"patch", {{"color", "sky"}}}});
   const auto changed = keeper->expected("note-n1");
   ASSERT_TRUE(changed);
@@ -221,11 +225,16 @@ TEST_F(NotePictures, APictureGoesWithItsNote) {
   start_note_pictures(app());
   for (const char* id : {"live", "purged", "trashed"}) put(sample_note(id));
   const auto folder = folder_of(shell());
-  for (const char* id : {"live", "purged", "trashed", "unknown"}) touch_file(folder / (std::string(id) + ".1.png"));
+  ASSERT_TRUE(prepare_pictures_folder(folder));
+  for (const char* id : {"live", "purged", "trashed", "unknown"}) {
+    touch_file(folder / (std::string(id) + ".1.png"));
+    ASSERT_TRUE(std::filesystem::exists(folder / (std::string(id) + ".1.png")));
+  }
 
   ok("purge_note", {{"id", "purged"}});
   EXPECT_FALSE(std::filesystem::exists(folder / "purged.1.png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "unknown.1.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "live.1.png"));
 
   ok("trash_note", {{"id", "trashed"}});
   EXPECT_TRUE(std::filesystem::exists(folder / "trashed.1.png")) << "the trash can give it back";
@@ -241,6 +250,7 @@ TEST_F(NotePictures, AStartClearsAwayPicturesOfNotesThatAreGone) {
   touch_file(folder / "live.1.png");
   touch_file(folder / "gone.1.png");
   touch_file(folder / "live.2.png.part");
+  ASSERT_TRUE(std::filesystem::exists(folder / "gone.1.png"));
   start_note_pictures(app());
   EXPECT_TRUE(std::filesystem::exists(folder / "live.1.png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.1.png"));
