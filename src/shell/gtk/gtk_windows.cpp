@@ -108,6 +108,9 @@ void apply_view_look(Host& host) {
 // smallest and largest size both this one): GTK's own fixed-size mode sizes a
 // window round what its web view asks for, and a web view never asks for less
 // than it was given, so such a window grows but never shrinks.
+// The hints also say that the program placed the window: GTK drops that flag
+// when it writes new hints, and a window manager then places the window
+// itself the next time it is shown (after a desktop switch), as if it were new.
 void apply_size(Host& host, double width, double height) {
   const int w = std::max(1, static_cast<int>(width + 0.5));
   const int h = std::max(1, static_cast<int>(height + 0.5));
@@ -116,7 +119,8 @@ void apply_size(Host& host, double width, double height) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = w;
     hints.min_height = hints.max_height = h;
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  GdkWindowHints(GDK_HINT_POS | GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
   gtk_window_set_default_size(window, w, h);
   gtk_window_resize(window, w, h);
