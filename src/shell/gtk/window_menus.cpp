@@ -40,7 +40,7 @@ void remove_menu_bar(Host& host) {
 
 }  // namespace
 
-void place_web_view(Host& host) {
+void put_view_in_window(Host& host) {
   if (host.box) {
     gtk_box_pack_end(GTK_BOX(host.box), GTK_WIDGET(host.view), TRUE, TRUE, 0);
   } else {
