@@ -164,7 +164,10 @@ def check_board_items(env, bus, item, menu_path, db_path):
 
 def check_tray_menu(bus, item, db_path):
     name, path = item
-    tooltip = get_property(bus, name, path, "org.kde.StatusNotifierItem", "ToolTip")
+    try:
+        tooltip = get_property(bus, name, path, "org.kde.StatusNotifierItem", "ToolTip")
+    except GLib.Error as e:
+        tooltip = ("", [], e.message, "")
     check(tooltip[2] == "Quova Notes", "the item's tooltip is \"Quova Notes\" (got %s)" % (tooltip,))
     menu_path = get_property(bus, name, path, "org.kde.StatusNotifierItem", "Menu")
     layout = menu_layout(bus, name, menu_path)
