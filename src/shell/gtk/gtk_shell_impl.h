@@ -45,6 +45,7 @@ struct GtkShell::Impl {
   bool pick_scheduled = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
+  std::string last_dialog_folder;  // where the last file or folder dialog was answered; empty: none yet
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
