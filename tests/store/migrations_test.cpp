@@ -453,5 +453,28 @@ TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
   }
 }
 
+TEST(RunMigrations, ListIndexesThatCannotBeMadeStopTheStartAndAreMadeAtTheNext) {
+  TempDir dir;
+  const auto path = dir.path() / "wobbin.db";
+  {
+    Connection conn = open_database(path);
+    conn.execute_batch(schema_at(4));
+    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain TO plain_text");
+    try {
+      run_migrations(conn);
+      FAIL() << "the indexes were made over a missing column";
+    } catch (const Error& e) {
+      EXPECT_EQ(error_text(e), "creating the list indexes: no such column: plain");
+    }
+    EXPECT_NE(sqlite3_get_autocommit(conn.get()), 0) << "the indexes' transaction is still open";
+    EXPECT_EQ(scalar_int(conn, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'notes_live%'"), 0)
+        << "an index made before the failure is rolled back with it";
+    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain_text TO plain");
+  }
+  Connection conn = open_database(path);
+  run_migrations(conn);
+  expect_final_schema(conn);
+}
+
 }  // namespace
 }  // namespace quova::testing
