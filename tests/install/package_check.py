@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """The Debian package as a user gets it: built by CPack from the build folder,
 its listing and its control fields (dependencies computed, and met by this
-Debian system), unpacked into a fresh folder, and the program found there by a
-launcher through its desktop entry and icon, started under Xvfb until its first
-note window maps. Then the launcher's actions: New Note starting the program
-when none runs and reaching the running one as a second start, Open Dashboard
-bringing up the dashboard; launch at login pointing at the installed program.
-A screenshot of the launcher's 48 px icon is left in the artifacts folder."""
+Debian system), installed by dpkg into a fresh root, the program found there
+by a launcher through its desktop entry and icon, started under Xvfb until its
+first note window maps. Then the launcher's actions: New Note starting the
+program when none runs and reaching the running one as a second start, Open
+Dashboard bringing up the dashboard; launch at login pointing at the installed
+program; the package removed again by dpkg. A screenshot of the launcher's 48 px icon is left in the artifacts folder."""
 
 import json
 import os
@@ -99,6 +99,31 @@ def check_control(deb, version):
         check(library in names, "its dependencies, computed from the program, name " + library)
     unmet = [group for group in depends if not any(relation_met(alt) for alt in group.split("|"))]
     check(not unmet, "this Debian system meets every dependency: unmet %s" % unmet)
+
+
+def dpkg_in(root, *args):
+    """dpkg on the fresh root's own package database. That root holds no other
+    package, so its dependencies are let be there: check_control has checked
+    them against this system."""
+    return run("dpkg", "--root", root, "--force-not-root", "--force-depends", "--force-script-chrootless",
+               "--log=/dev/null", *args)
+
+
+def install_into_fresh_root(deb, root):
+    admin = os.path.join(root, "var/lib/dpkg")
+    for folder in ("info", "updates"):
+        os.makedirs(os.path.join(admin, folder))
+    open(os.path.join(admin, "status"), "w").close()
+    installed = dpkg_in(root, "--install", deb)
+    state = dpkg_in(root, "--status", "quova-notes").stdout
+    check(installed.returncode == 0 and "Status: install ok installed" in state,
+          "dpkg installs the package into a fresh root" + ("" if installed.returncode == 0 else ": " + installed.stderr))
+
+
+def check_removal(root):
+    removed = dpkg_in(root, "--purge", "quova-notes")
+    left = [os.path.join(d, f) for d, _, files in os.walk(os.path.join(root, "usr")) for f in files]
+    check(removed.returncode == 0 and not left, "dpkg removes it again, leaving nothing behind: %s" % left)
 
 
 def check_installed_files(root):
@@ -311,8 +336,7 @@ def main(build_dir, artifacts, version):
         check_listing(deb)
         check_control(deb, version)
         root = os.path.join(scratch, "root")
-        unpacked = run("dpkg-deb", "-x", deb, root)
-        check(unpacked.returncode == 0, "the package unpacks into a fresh folder")
+        install_into_fresh_root(deb, root)
         check_installed_files(root)
         program = os.path.realpath(os.path.join(root, PROGRAM))
 
@@ -336,6 +360,7 @@ def main(build_dir, artifacts, version):
                 launcher.process.stdin.close()
                 if failures:
                     print(x.log("launched"))
+        check_removal(root)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return finish()
