@@ -79,6 +79,7 @@ struct GtkShell::Impl {
   std::unique_ptr<GlobalKeys> keys;
   std::unique_ptr<TrayHosts> tray_hosts;
   std::map<std::string, WindowMenu, std::less<>> window_menus;  // by window label
+  std::string last_dialog_folder;  // where the last file or folder dialog was answered; empty: none yet
   std::optional<PictureKeeper> keeper;  // how the program keys pictures; none: no window sleeps
   guint sleep_clock = 0;
   // A note page loaded in no window, that keeps the web process warm (spare_page.cpp).
