@@ -8,21 +8,30 @@ after the note's own menu (opened on its strip) closed over it, after the dashbo
 across the note by its title bar, and after the note was dragged across the
 dashboard by its strip and back. Without a compositor the note is also a
 flat, straight sheet: its corners show its paper's shading, not the bare
-colour of a window around a tilted sheet. Screenshots of every step go to the
-artifacts folder (the second argument)."""
+colour of a window around a tilted sheet. Then, beside a board: the board
+after the note was dragged across it (the board showing where the note would
+land) and back off it, and the note after the board, unfolded over it, folded
+off it again; neither shows a flat block of its window's bare colour.
+Screenshots of every step go to the artifacts folder (the second argument)."""
 
 import os
 import re
+import sqlite3
 import subprocess
 import sys
 import time
+import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, open_menu_at, ppm_pixels, start_compositor,  # noqa: E402
-                        shown_window, welcome_note_in_hand, window_facts, x_output)
+from app_checks import (check, database, failures, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
+                        start_compositor, shown_window, welcome_note_in_hand, window_facts, window_pixels,
+                        x_output)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
+BARE_WOOD = (0x8A, 0x5A, 0x2B)  # a board window's own colour, under its page
+BOARD = {"x": 60, "y": 60, "w": 640, "h": 440}  # the screen's top left, clear of the note in its corner
+STRIP_HEIGHT = 46
 AWAY = (5, 795)  # the pointer, off every window: no toolbar, no hover
 
 
@@ -92,6 +101,126 @@ def bare_corner_pixels(rgb, width, height, size=3):
                 if all(abs(rgb[i + k] - BARE_CANARY[k]) <= 5 for k in range(3)):
                     found.append((x, y))
     return found
+
+
+def changed_box(before, after, width, tolerance=24):
+    """The smallest box (x, y, w, h) holding every pixel that differs, to tell where a fault is; None if none."""
+    xs, ys = [], []
+    for i in range(0, min(len(before), len(after)) - 2, 3):
+        if max(abs(before[i + k] - after[i + k]) for k in range(3)) > tolerance:
+            xs.append((i // 3) % width)
+            ys.append((i // 3) // width)
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if xs else None
+
+
+def bare_blocks(rgb, width, height, bare, size=8):
+    """How many size x size tiles of the window are all of its bare colour: a
+    patch its page never drew over. Paper and cork are shaded and grained, so
+    a drawn page has no such tile."""
+    found = 0
+    for y0 in range(0, height - size + 1, size):
+        for x0 in range(0, width - size + 1, size):
+            if all(all(abs(rgb[((y0 + y) * width + x0 + x) * 3 + k] - bare[k]) <= 3 for k in range(3))
+                   for y in range(size) for x in range(size)):
+                found += 1
+    return found
+
+
+def seed_board(db_path):
+    """An open board on every desktop, stored while the program is not running."""
+    now = int(time.time() * 1000)
+    board_id = str(uuid.uuid4())
+    with sqlite3.connect(db_path) as db:
+        db.execute("INSERT INTO boards (id, name, emoji, placement, desktop, layer, sort, created_at, updated_at, "
+                   "surface, x, y, w, h, zoom, collapsed) VALUES (?, 'Redraw board', '📌', 'all', NULL, 'normal', 0, "
+                   "?, ?, 'cork', ?, ?, ?, ?, 1, 0)", (board_id, now, now, BOARD["x"], BOARD["y"], BOARD["w"], BOARD["h"]))
+    return board_id
+
+
+def board_steps(x, program, env, db_path, note_id, artifacts, tag):
+    """The board after the note was dragged across it and back; the note after the board folded off it."""
+    board_id = seed_board(db_path)
+    _, pid = x.start_app(program, env, log_name="with-board")
+    try:
+        board, b = shown_window(env, "board-" + board_id, settled=lambda f: f["height"] == BOARD["h"])
+        note, n = shown_window(env, "note-" + note_id)
+        check(bool(board) and bool(note), "the board and the note are shown (%s, %s)" % (b, n))
+        if not board or not note:
+            return
+        wait_until(lambda: paper_drawn(env, note), "the note's page", limit=60, step=0.5)
+        wait_until(lambda: bare_blocks(window_pixels(env, board), b["width"], b["height"], BARE_WOOD) == 0,
+                   "the board's page", limit=60, step=0.5)
+        margin = (n["width"] - 240) // 2
+        at = lambda wid: (lambda f: (f.get("x"), f.get("y")))(window_facts(env, wid) or {})  # noqa: E731
+
+        def looks(what, name, wid, before, bare):
+            f = window_facts(env, wid) or {}
+            after = pixels(env, wid)
+            shot(env, artifacts, "redraw-%s-%s" % (tag, name))
+            share = changed_share(before, after)
+            blocks = bare_blocks(after, f.get("width", 0), f.get("height", 0), bare) if f else -1
+            check(share < 0.002 and blocks == 0, "%s: the window shows what it showed before (%.1f%% differs, in %s), "
+                  "no flat block of its bare colour (%d 8x8 blocks; %s)"
+                  % (what, share * 100, changed_box(before, after, f.get("width", 1)), blocks,
+                     "redraw-%s-%s.png" % (tag, name)))
+
+        # The note picked up by its strip and carried over the board, which shows where it would land; then
+        # back to its place and let go there, off the board.
+        xdo(env, "mousemove", *AWAY)
+        board_reference = pixels(env, board)
+        shot(env, artifacts, "redraw-%s-board-before" % tag)
+        grab = (n["x"] + margin + 30, n["y"] + margin + 8)
+        over = (BOARD["x"] + BOARD["w"] // 2 - 120 + 30, BOARD["y"] + BOARD["h"] // 2 - 120 + 8)  # its middle
+        path = ["mousemove", grab[0], grab[1], "mousedown", "1", "sleep", "0.3"]
+        for i in range(1, 21):
+            path += ["mousemove", grab[0] + (over[0] - grab[0]) * i // 20, grab[1] + (over[1] - grab[1]) * i // 20,
+                     "sleep", "0.04"]
+        xdo(env, *(path + ["sleep", "1"]))
+        shot(env, artifacts, "redraw-%s-note-over-board" % tag)
+        path = []
+        for i in range(19, -1, -1):
+            path += ["mousemove", grab[0] + (over[0] - grab[0]) * i // 20, grab[1] + (over[1] - grab[1]) * i // 20,
+                     "sleep", "0.04"]
+        xdo(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1], "click", "1"]))
+        wait_until(lambda: at(note) == (n["x"], n["y"]), "the note back", limit=10)
+        # The board's page never hears the pointer leave while a note is carried over it, and shows its tools
+        # as hovered until the pointer crosses it again: it crosses its bottom edge, away from the drag's path.
+        xdo(env, "mousemove", BOARD["x"] + 40, BOARD["y"] + BOARD["h"] - 20, "sleep", "0.3", "mousemove", *AWAY)
+        pinned = query(db_path, "SELECT board_id FROM notes WHERE id = ?", (note_id,)) or [(None,)]
+        check(pinned[0][0] is None, "let go off the board, the note stays loose (board %s)" % pinned[0][0])
+        looks("the board after the note was dragged across it", "note-across-board", board, board_reference,
+              BARE_WOOD)
+
+        # The board folded, the note under where its cork was, then the board unfolded over it and folded again.
+        def tool(index_from_right):
+            f = window_facts(env, board)
+            return f["x"] + f["width"] - 14 - 8 - 2 - index_from_right * 27 - 13, f["y"] + 14 + 8 + 2 + 13
+
+        def fold_to(height, where):
+            xdo(env, "mousemove", where[0] - 40, where[1] + 40, "sleep", "0.3", "mousemove", where[0], where[1],
+                "sleep", "0.3", "click", "1", "sleep", "0.2", "mousemove", *AWAY)
+            wait_until(lambda: (window_facts(env, board) or {}).get("height") == height, "the board %d high" % height,
+                       limit=20)
+
+        fold_to(STRIP_HEIGHT, tool(2))  # the fold tool, fifth of seven
+        under = (BOARD["x"] + 300, BOARD["y"] + 150)  # the note's paper, under the cork's right half
+        start = (n["x"] + margin + 30, n["y"] + margin + 8)
+        drag(env, start, (under[0] + 30, under[1] + 8))
+        wait_until(lambda: at(note) == (under[0] - margin, under[1] - margin), "the note under the folded board",
+                   limit=10)
+        xdo(env, "click", "1")  # on the bare desktop: the note settles
+        note_reference = pixels(env, note)
+        strip = window_facts(env, board)
+        fold_to(BOARD["h"], (strip["x"] + strip["width"] - 46, strip["y"] + STRIP_HEIGHT // 2))  # its unfold button
+        covered = changed_share(note_reference, pixels(env, note))
+        shot(env, artifacts, "redraw-%s-board-over-note" % tag)
+        check(covered > 0.2, "the unfolded board lies over the note (%.0f%% of it looks different)" % (covered * 100))
+        fold_to(STRIP_HEIGHT, tool(2))
+        looks("the note after the board folded off it", "board-folded-off-note", note, note_reference, BARE_CANARY)
+    finally:
+        if failures:
+            print(x.log("with-board"))
+        end_pid(pid)
 
 
 def main(program, artifacts, composited):
@@ -186,6 +315,7 @@ def main(program, artifacts, composited):
             if failures:
                 print(x.log())
             end_pid(pid)
+        board_steps(x, program, env, db_path, note_id, artifacts, tag)
     return finish()
 
 
