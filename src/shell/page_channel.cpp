@@ -1,6 +1,8 @@
 #include "shell/page_channel.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "core/error.h"
@@ -29,9 +31,9 @@ class PendingCall {
   PendingCall& operator=(const PendingCall&) = delete;
   ~PendingCall() { answer(Reply::error(kNoAnswer)); }
 
-  void answer(const Reply& reply) {
+  void answer(Reply reply) {
     if (answered_.exchange(true)) return;
-    sink_(reply_text(reply));
+    sink_(reply_text(std::move(reply)));
   }
   bool answered() const { return answered_; }
 
@@ -70,7 +72,7 @@ void PageChannel::receive(const std::string& caller, std::string_view message, A
   auto args = call.find("args");
 
   auto pending = std::make_shared<PendingCall>(std::move(answer));
-  Responder respond = [pending](Reply reply) { pending->answer(reply); };
+  Responder respond = [pending](Reply reply) { pending->answer(std::move(reply)); };
   Invocation invocation{cmd->get<std::string>(), args == call.end() ? Json(nullptr) : std::move(*args), caller};
   try {
     route(std::move(invocation), std::move(respond));
@@ -100,9 +102,76 @@ void PageChannel::route(Invocation call, Responder respond) {
   if (!handler || !handler(std::move(call), respond)) respond(Reply::error(not_found));
 }
 
-std::string reply_text(const Reply& reply) {
+std::string reply_text(Reply reply) {
   if (!reply.ok) return error_json(reply.body);
-  return "{\"ok\":" + (reply.body.empty() ? std::string("null") : reply.body) + "}";
+  if (reply.body.empty()) return R"({"ok":null})";
+  std::string text = std::move(reply.body);
+  text.insert(0, R"({"ok":)");
+  text += '}';
+  return text;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at `at` (moved past it), or U+FFFD for a
+// byte that starts no sequence, a cut or overlong one, or a surrogate.
+char32_t next_code_point(const std::string& text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? (lead <= 0xEF ? 3 : 0) : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t code = lead & (0xFF >> (length + 1));
+  for (int i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += length;
+  return code;
+}
+
+void append_escape(std::string& out, char32_t unit) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+  out.append(escape, 6);
+}
+
+}  // namespace
+
+std::string ascii_json(std::string text) {
+  const auto beyond = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  auto first = std::find_if(text.begin(), text.end(), beyond);
+  if (first == text.end()) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 16);
+  out.append(text.begin(), first);
+  std::size_t at = static_cast<std::size_t>(first - text.begin());
+  while (at < text.size()) {
+    if (!beyond(text[at])) {
+      const auto run_end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), beyond);
+      out.append(text.begin() + static_cast<std::ptrdiff_t>(at), run_end);
+      at = static_cast<std::size_t>(run_end - text.begin());
+      continue;
+    }
+    const char32_t code = next_code_point(text, at);
+    if (code < 0x10000) {
+      append_escape(out, code);
+    } else {
+      append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+      append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
 }
 
 std::string bootstrap_script(const std::string& key, const std::string& label) {
