@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "core/error.h"
@@ -113,18 +113,21 @@ std::string reply_text(Reply reply) {
 
 namespace {
 
-// The code point of the UTF-8 sequence at `at` (moved past it), or U+FFFD for a
-// byte that starts no sequence, a cut or overlong one, or a surrogate.
-char32_t next_code_point(const std::string& text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+// The code point of the UTF-8 sequence at `at` of `bytes` (moved past it), or
+// U+FFFD for a byte that starts no sequence, a cut or overlong one, or a surrogate.
+char32_t next_code_point(std::string_view bytes, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(at);
-  const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? (lead <= 0xEF ? 3 : 0) : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-  if (length == 0 || at + length > text.size()) {
+  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                             : lead >= 0xE0               ? (lead <= 0xEF ? 3 : 0)
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                            : 0;
+  if (length == 0 || at + length > bytes.size()) {
     ++at;
     return 0xFFFD;
   }
   char32_t code = lead & (0xFF >> (length + 1));
-  for (int i = 1; i < length; ++i) {
+  for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) {
       ++at;
       return 0xFFFD;
@@ -140,38 +143,57 @@ char32_t next_code_point(const std::string& text, std::size_t& at) {
   return code;
 }
 
-void append_escape(std::string& out, char32_t unit) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-  out.append(escape, 6);
+bool beyond_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The escape's length for the code point: one \uXXXX, or a pair of them.
+std::size_t escape_length(char32_t code) { return code < 0x10000 ? 6 : 12; }
+
+char* write_unit(char* out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *out++ = '\\';
+  *out++ = 'u';
+  for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHex[(unit >> shift) & 0xF];
+  return out;
+}
+
+char* write_escape(char* out, char32_t code) {
+  if (code < 0x10000) return write_unit(out, code);
+  out = write_unit(out, 0xD800 + ((code - 0x10000) >> 10));
+  return write_unit(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
 }
 
 }  // namespace
 
+// In place: a first walk sizes the escaped text, the text moves to the end of
+// its grown buffer, and a second walk writes it escaped from the front. Every
+// escape is longer than what it replaces, so the writing never overtakes the
+// reading; a reply of megabytes needs no second buffer of fresh memory.
 std::string ascii_json(std::string text) {
-  const auto beyond = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  auto first = std::find_if(text.begin(), text.end(), beyond);
-  if (first == text.end()) return text;
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 16);
-  out.append(text.begin(), first);
-  std::size_t at = static_cast<std::size_t>(first - text.begin());
-  while (at < text.size()) {
-    if (!beyond(text[at])) {
-      const auto run_end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), beyond);
-      out.append(text.begin() + static_cast<std::ptrdiff_t>(at), run_end);
-      at = static_cast<std::size_t>(run_end - text.begin());
+  const auto first = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), beyond_ascii) - text.begin());
+  if (first == text.size()) return text;
+  std::size_t grown = first;
+  for (std::size_t at = first; at < text.size();) {
+    if (!beyond_ascii(text[at])) {
+      ++grown;
+      ++at;
       continue;
     }
-    const char32_t code = next_code_point(text, at);
-    if (code < 0x10000) {
-      append_escape(out, code);
-    } else {
-      append_escape(out, 0xD800 + ((code - 0x10000) >> 10));
-      append_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
+    grown += escape_length(next_code_point(text, at));
   }
-  return out;
+  const std::size_t size = text.size();
+  const std::size_t shift = grown - size;
+  text.resize(grown);
+  std::memmove(text.data() + first + shift, text.data() + first, size - first);
+  const std::string_view rest(text.data() + shift, grown - shift);  // the text as it was, from byte 0
+  char* out = text.data() + first;
+  for (std::size_t at = first; at < rest.size();) {
+    if (!beyond_ascii(rest[at])) {
+      *out++ = rest[at++];
+      continue;
+    }
+    out = write_escape(out, next_code_point(rest, at));
+  }
+  return text;
 }
 
 std::string bootstrap_script(const std::string& key, const std::string& label) {

@@ -176,9 +176,14 @@ TEST(AsciiJson, EscapesEveryCharacterBeyondAsciiAndKeepsTheValue) {
     EXPECT_EQ(ascii, c.ascii) << c.text;
     EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
   }
-  // What a page reads is what was sent, the writing of the list included.
-  const Json value = {{"content", "naïve 📌 ünïcödé — ok"}, {"n", 3}};
-  EXPECT_EQ(Json::parse(ascii_json(value.dump())), value);
+  // What a page reads is what was sent: a long list written in place as the
+  // JSON library escapes it, whatever mix of letters its notes hold.
+  Json list = Json::array();
+  for (int i = 0; i < 2000; ++i)
+    list.push_back({{"content", std::string(i % 7, 'x') + (i % 3 ? "naïve 📌 ünïcödé — ok" : "plain")}, {"n", i}});
+  const std::string text = list.dump();
+  EXPECT_EQ(ascii_json(text), list.dump(-1, ' ', true));
+  EXPECT_EQ(Json::parse(ascii_json(text)), list);
 }
 
 TEST(BootstrapScript, CarriesKeyAndLabelAsJsonWhateverTheyHold) {
