@@ -235,6 +235,10 @@ def main():
     empty_web = [web_process_pss(r["memory"]) for r in results[0] if r.get("memory")]
     base = statistics.median(empty) if empty else 0
     base_web = statistics.median(empty_web) if empty_web else 0
+    floor = [r["first_cards"] for r in results[0] if isinstance(r.get("first_cards"), float)]
+    if floor:
+        print("open -> first cards painted, no notes (the window's own start, boards only): %s   [rounds: %s]" % (
+            ms(statistics.median(floor)), ", ".join(ms(v) for v in floor)))
     for count in counts:
         runs = results[count]
         label = "{:,}".format(count)
