@@ -15,7 +15,7 @@ namespace {
 
 using testing::error_of;
 
-const double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 TEST(DescribeValue, NamesEachKindWithItsValue) {
   struct Case {

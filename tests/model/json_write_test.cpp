@@ -6,6 +6,7 @@
 #include <random>
 
 #include "model/record_json.h"
+#include "samples.h"
 #include "support/case_names.h"
 
 namespace quova {
@@ -25,7 +26,7 @@ const auto kByWhat = [](const ::testing::TestParamInfo<WriteCase>& info) { retur
 
 TEST_P(CompactText, IsExact) { EXPECT_EQ(to_compact(GetParam().value), GetParam().compact); }
 
-const double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CompactText,

@@ -230,8 +230,6 @@ TEST_P(WrongType, FailsWithTheReadersMessage) {
   EXPECT_EQ(error_of([&] { read_record(c.record, j); }), c.message);
 }
 
-const double kInf = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(
     AllRecords, WrongType,
     ::testing::Values(
