@@ -1,6 +1,7 @@
 # Fails when a test's name is not made to last: a parameterised GoogleTest
 # suite without a name generator names its cases by their place in the list
-# (or, printed, by their bytes, pointers among them), so that its names move
+# (or, printed, by their bytes, pointers among them), and a typed suite without
+# one names its types by their place too (Suite/0.Test), so that its names move
 # whenever a case is added, and ctest's record of each test's cost and any
 # history of it are lost. Run by ctest as `test_names`, with CTEST and
 # BUILD_DIR given.
@@ -12,7 +13,7 @@ string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" entries "${listing}")
 set(bad "")
 foreach(entry IN LISTS entries)
   string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${entry}")
-  if(NOT name MATCHES "^[A-Za-z0-9_./-]+$" OR name MATCHES "/[0-9]+$")
+  if(NOT name MATCHES "^[A-Za-z0-9_./-]+$" OR name MATCHES "/[0-9]+(\\.|$)")
     string(APPEND bad "\n  ${name}")
   endif()
 endforeach()
