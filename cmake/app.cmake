@@ -129,4 +129,8 @@ if(QUOVA_BENCH)
   add_executable(screen_watch ${CMAKE_SOURCE_DIR}/bench/startup/screen_watch.cpp)
   target_link_libraries(screen_watch PRIVATE PkgConfig::X11)
   set_target_properties(seed_notes screen_watch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The dashboard benchmark's watch of the real app's window (bench/dashboard/app_run.py).
+  add_executable(card_watch ${CMAKE_SOURCE_DIR}/bench/dashboard/card_watch.cpp)
+  target_link_libraries(card_watch PRIVATE PkgConfig::X11)
+  set_target_properties(card_watch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
