@@ -13,9 +13,12 @@ Figures, each the median of the rounds, printed beside its goal:
   shows the library's first cards (points in the first board cards, which one
   reload brings with the note groups below them; read from the root window
   every 4 ms by card_watch);
-- the dashboard's extra memory: PSS (/proc/<pid>/smaps_rollup) of the program
-  and every process under it, 3 s after the first cards, less the same with a
-  library of no notes; the web process's own share is printed beside;
+- the dashboard's extra memory: the private memory (Private_Clean and
+  Private_Dirty of /proc/<pid>/smaps_rollup) of the program and every process
+  under it, 3 s after the first cards, less the same with a library of no
+  notes; the web process's own share is printed beside. Private, not PSS: a
+  process's PSS shrinks and grows with every other WebKit process that shares
+  its libraries, which on a shared machine swings it by tens of MB;
 - last key -> search list painted: "milk" typed into the search field with
   real keys, from the last key to the moment the screen shows the results'
   first cards.
@@ -100,6 +103,9 @@ def wait_idle(pid, quiet_s=1.5, limit=120):
     return False
 
 
+PRIVATE = "Private_Clean:,Private_Dirty:"
+
+
 def web_process_pss(memory):
     return sum(size for name, size in memory.values() if name.startswith("WebKitWebProces"))
 
@@ -131,6 +137,8 @@ def search(x, env, build, origin):
 def run_one(args, program, count, compositor):
     with XSession() as x:
         env = x.env()
+        if os.environ.get("QUOVA_PAGE_CONSOLE"):
+            env["QUOVA_PAGE_CONSOLE"] = os.environ["QUOVA_PAGE_CONSOLE"]
         if compositor:
             x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL))
@@ -143,7 +151,7 @@ def run_one(args, program, count, compositor):
         result = {}
         if not wait_idle(app.pid):
             print("  (the program never came to rest before the dashboard opened)")
-        result["before"] = startup.tree_pss(app.pid)
+        result["before"] = startup.tree_pss(app.pid, PRIVATE)
         watch = CardWatch(args.build, env, LIBRARY_POINTS)
         try:
             start = time.monotonic()
@@ -168,7 +176,7 @@ def run_one(args, program, count, compositor):
         finally:
             watch.stop()
         time.sleep(SETTLE_S)
-        result["memory"] = startup.tree_pss(app.pid)
+        result["memory"] = startup.tree_pss(app.pid, PRIVATE)
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
             shot = os.path.join(args.screenshots, "dashboard-app-%d.png" % count)
@@ -178,6 +186,10 @@ def run_one(args, program, count, compositor):
             if args.screenshots:
                 shot = os.path.join(args.screenshots, "dashboard-app-%d-search.png" % count)
                 subprocess.run(["import", "-window", "root", shot], env=env, timeout=60)
+        if args.logs:
+            os.makedirs(args.logs, exist_ok=True)
+            with open(os.path.join(args.logs, "app-%d.log" % count), "a") as kept:
+                kept.write(x.log("app"))
         return result
 
 
@@ -206,6 +218,7 @@ def main():
     parser.add_argument("--program", help="the quova-notes to run (default: the build's)")
     parser.add_argument("--no-compositor", action="store_true", help="run without xcompmgr")
     parser.add_argument("--screenshots", help="a folder for a screenshot of each library and search")
+    parser.add_argument("--logs", help="a folder for the program's output of each count (QUOVA_PAGE_CONSOLE=1 adds the pages')")
     args = parser.parse_args()
     program = os.path.abspath(args.program or os.path.join(args.build, "quova-notes"))
     counts = [int(c) for c in args.counts.split(",")]
@@ -217,7 +230,7 @@ def main():
             result["load"] = load
             results[count].append(result)
             memory = result.get("memory")
-            print("round %d, %d notes (load %.0f): first cards %s, PSS %s (web process %s)%s" % (
+            print("round %d, %d notes (load %.0f): first cards %s, private memory %s (web process %s)%s" % (
                 round_number + 1, count, load, ms(result.get("first_cards", "-")),
                 "%.0f MB" % (sum(s for _, s in memory.values()) / MB) if memory else "-",
                 "%.0f MB" % (web_process_pss(memory) / MB) if memory else "-",
@@ -228,6 +241,10 @@ def main():
     empty_web = [web_process_pss(r["memory"]) for r in results[0] if r.get("memory")]
     base = statistics.median(empty) if empty else 0
     base_web = statistics.median(empty_web) if empty_web else 0
+    floor = [r["first_cards"] for r in results[0] if isinstance(r.get("first_cards"), float)]
+    if floor:
+        print("open -> first cards painted, no notes (the window's own start, boards only): %s   [rounds: %s]" % (
+            ms(statistics.median(floor)), ", ".join(ms(v) for v in floor)))
     for count in counts:
         runs = results[count]
         label = "{:,}".format(count)
@@ -238,7 +255,7 @@ def main():
         webs = [(web_process_pss(r["memory"]) - base_web) / MB for r in runs if r.get("memory")]
         print("  (of which the web process: %s)" % ", ".join("+%.0f MB" % w for w in webs))
         report("last key -> search list painted, %s notes" % label, [r.get("search", "-") for r in runs], 250, "ms")
-    print("(whole program's PSS with no notes: %.0f MB, its web process %.0f MB; load averages %s)" % (
+    print("(whole program's private memory with no notes: %.0f MB, its web process %.0f MB; load averages %s)" % (
         base / MB, base_web / MB, ", ".join("%.0f" % r["load"] for c in results for r in results[c])))
 
 
