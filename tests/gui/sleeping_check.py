@@ -8,7 +8,7 @@ without one:
 - a click into the sleeping note's writing followed at once by typing puts the
   text where the click landed, and it is saved;
 - two quick presses on the strip of a sleeping note fold it, and a drag of its
-  strip moves it;
+  strip moves it, even one let go before the note's page has come;
 - peeking floats the sleeping note as a live one;
 - the web process killed while a note wakes loses nothing typed into it, and
   the note comes back.
@@ -223,6 +223,24 @@ def main(program, composited, artifacts):
             let_go(env)
             check(log.wait("sleep", 5), "it sleeps again")
 
+            # --- a quick drag of its strip, over before its page has come, carries it all the same
+            geometry = window_facts(env, wid)
+            strip = (geometry["x"] + m + 12, geometry["y"] + m + 10)
+            readies = log.count("ready")
+            xdotool(env, "mousemove", strip[0], strip[1], "mousedown", 1, "mousemove", strip[0] + 30, strip[1] + 20,
+                    "mousemove", strip[0] + 60, strip[1] + 40, "mouseup", 1)
+            page_late = log.count("ready") == readies
+            moved_to = (geometry["x"] + 60, geometry["y"] + 40)
+            place = lambda: (lambda f: (f.get("x"), f.get("y")))(window_facts(env, wid) or {})  # noqa: E731
+            try:
+                wait_until(lambda: place() == moved_to, "the quick drag", limit=20)
+            except AssertionError:
+                pass
+            check(place() == moved_to, "a drag let go before the page came (%s) carries the note to where it was let "
+                  "go (%s, then %s)" % (page_late, (geometry["x"], geometry["y"]), place()))
+            let_go(env)
+            check(log.wait("sleep", 6), "it sleeps again")
+
             # --- peek floats it, awake
             xdotool(env, "key", "ctrl+alt+s")
             try:
@@ -230,10 +248,10 @@ def main(program, composited, artifacts):
             except AssertionError:
                 pass
             check("ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "a peek floats the sleeping note")
-            check(log.wait("ready", 5), "and wakes it, as it takes the focus")
+            check(log.wait("ready", 6), "and wakes it, as it takes the focus")
             xdotool(env, "key", "ctrl+alt+s")
             let_go(env)
-            check(log.wait("sleep", 6), "it sleeps again")
+            check(log.wait("sleep", 7), "it sleeps again")
 
             # --- the web process killed while the note wakes (from nothing: once
             # no note has needed a page for a while, no web process runs)

@@ -30,6 +30,9 @@ struct GtkShell::Host {
   WebKitUserContentManager* content = nullptr;
   GdkEvent* last_press = nullptr;  // the view's last mouse button press: what a window move starts from
   bool pressed = false;            // that press has not been released yet
+  // Where that press was let go, once it was: a page that hears of the press
+  // only then still carries its window there.
+  std::optional<GdkPoint> released_at{};
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back

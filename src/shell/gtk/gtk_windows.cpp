@@ -392,6 +392,22 @@ void release_after_move(GtkShell::Host& host, const GdkEvent* press) {
   host.pressed = false;
 }
 
+// The page heard of the press only after the button was let go: it was busy
+// (a load, a waking note) while the user dragged. The window manager can no
+// longer take a move begun now, so the window goes straight to where the drag
+// would have carried it; a press let go where it was made moves nothing.
+void carry_to_release(Host& host, const GdkEvent* press) {
+  if (!host.released_at) return;
+  const GdkPoint end = *host.released_at;
+  host.released_at.reset();
+  const auto start_x = static_cast<gint>(std::lround(press->button.x_root));
+  const auto start_y = static_cast<gint>(std::lround(press->button.y_root));
+  if (!gtk_drag_check_threshold(host.window, start_x, start_y, end.x, end.y)) return;
+  gint x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(host.window), &x, &y);
+  gtk_window_move(GTK_WINDOW(host.window), x + end.x - start_x, y + end.y - start_y);
+}
+
 }  // namespace
 
 void GtkShell::add_shell_functions() {
@@ -404,9 +420,10 @@ void GtkShell::add_shell_functions() {
                                                                Responder respond) {
     on_caller(caller, std::move(respond), [](Host& host) {
       GdkEvent* press = host.last_press;
-      // A quick click can be over before the page asks: a move begun then would
+      if (!press || press->type != GDK_BUTTON_PRESS) return;
+      // A press can be over before the page asks: a move begun then would
       // leave the window manager waiting for a release that already happened.
-      if (!press || press->type != GDK_BUTTON_PRESS || !host.pressed) return;
+      if (!host.pressed) return carry_to_release(host, press);
       gtk_window_begin_move_drag(GTK_WINDOW(host.window), static_cast<gint>(press->button.button),
                                  static_cast<gint>(press->button.x_root), static_cast<gint>(press->button.y_root),
                                  press->button.time);

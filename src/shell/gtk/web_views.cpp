@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -87,11 +88,16 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (host.last_press) gdk_event_free(host.last_press);
   host.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
   host.pressed = true;
+  host.released_at.reset();
   return FALSE;
 }
 
-gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer data) {
-  static_cast<Host*>(data)->pressed = false;
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  const bool of_the_press = host.pressed && host.last_press && host.last_press->button.button == event->button;
+  host.pressed = false;
+  if (of_the_press)
+    host.released_at = GdkPoint{static_cast<gint>(std::lround(event->x_root)), static_cast<gint>(std::lround(event->y_root))};
   return FALSE;
 }
 
