@@ -1,7 +1,9 @@
 // Rows <-> records: the strict mappers and the writes of one row.
 
+#include <cmath>
 #include <string>
 
+#include "model/places.h"
 #include "model/record_json.h"
 #include "store/statements.h"
 #include "store/store.h"
@@ -28,6 +30,11 @@ std::optional<Layer> optional_layer_from_stored(const std::optional<std::string>
   if (!text) return std::nullopt;
   return layer_from_stored(*text);
 }
+
+// An infinite place, left by an older version, reads as one out of every
+// screen's reach: the window comes back onto a monitor and the next backup can
+// hold the note; an infinite scale or zoom reads as no scaling.
+double finite_or_one(double value) { return std::isfinite(value) ? value : 1.0; }
 
 std::optional<std::string> desktop_text(const std::optional<DesktopKey>& key) {
   if (!key) return std::nullopt;
@@ -170,10 +177,10 @@ Note NoteRowReader::operator()(const Statement& row) {
   note.textSize = row.text(11);
   note.shape = row.text(12);
   note.paper = row.text(13);
-  note.scale = row.real(14);
+  note.scale = finite_or_one(row.real(14));
   note.collapsed = row.boolean(15);
-  note.x = row.real(16);
-  note.y = row.real(17);
+  note.x = within_reach(row.real(16));
+  note.y = within_reach(row.real(17));
   note.monitor = row.optional_text(18);
   note.layer = optional_layer_from_stored(row.optional_text(19));
   note.createdAt = row.integer(20);
@@ -192,14 +199,14 @@ Board board_from_row(const Statement& row) {
   board.placement = placement_from_stored(row.text(4));
   board.desktop = desktop_key_from_json(row.optional_text(5));
   board.layer = layer_from_stored(row.text(6));
-  board.x = row.real(7);
-  board.y = row.real(8);
-  board.w = row.real(9);
-  board.h = row.real(10);
+  board.x = within_reach(row.real(7));
+  board.y = within_reach(row.real(8));
+  board.w = within_reach(row.real(9));
+  board.h = within_reach(row.real(10));
   board.sort = row.integer(11);
   board.createdAt = row.integer(12);
   board.updatedAt = row.integer(13);
-  board.zoom = row.real(14);
+  board.zoom = finite_or_one(row.real(14));
   board.collapsed = row.boolean(15);
   return board;
 }
