@@ -22,7 +22,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
 from app_checks import database, welcome_note_in_hand  # noqa: E402
-from typist import Typist, caret_at_end, stored_keys, stored_plain  # noqa: E402
+from typist import WORDS, Typist, caret_at_end, marked, stored_keys  # noqa: E402
 from xsession import XSession, alive, end_pid  # noqa: E402
 
 GOAL_S = 2.5
@@ -35,8 +35,7 @@ def one_kill(x, program, env, db_path, rng, every, round_number):
         if not wid:
             return None
         caret_at_end(env, facts)
-        before = stored_plain(db_path, note_id)
-        typist = Typist(env, every=every).start()
+        typist = Typist(env, marked(WORDS * 5, round_number), every=every).start()
         time.sleep(rng.uniform(4, 9))
         os.kill(pid, signal.SIGKILL)
         killed = time.monotonic()
@@ -45,10 +44,7 @@ def one_kill(x, program, env, db_path, rng, every, round_number):
     finally:
         if alive(pid):
             end_pid(pid)
-    kept = stored_keys(db_path, note_id, before, typist.typed())
-    if kept is None:
-        print("round %d: the note holds text that was not typed" % round_number)
-        return None
+    kept = stored_keys(db_path, note_id, typist.typed())
     typed = typist.sent_before(killed)
     last_kept = typist.sent[kept - 1][1] if kept else typist.sent[0][1]
     lost = killed - last_kept

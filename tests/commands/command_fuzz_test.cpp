@@ -239,9 +239,10 @@ TEST_F(CommandFuzz, EveryCommandRefusesTextNestedTooDeeplyThroughThePageChannel)
 class PlaceFuzz : public CommandFuzz {
  protected:
   double extreme() {
+    // Mostly the far ends, where a sum of two or a product with a zoom overflows.
     static constexpr double kValues[] = {1.7976931348623157e308, -1.7976931348623157e308, 1e308, -1e308,
-                                         8.98846567431158e307, -8.98846567431158e307, 5e-324, 0, 1e9, -1e9,
-                                         65535, -65535, 0.3, 3};
+                                         8.98846567431158e307, -8.98846567431158e307, 1.7976931348623157e308,
+                                         -1.7976931348623157e308, 5e-324, 0, -65535, 3};
     return kValues[rng_() % std::size(kValues)];
   }
   bool coin() { return rng_() % 2 == 0; }
@@ -313,9 +314,12 @@ TEST_F(PlaceFuzz, ExtremeFiniteInputsNeverStoreAnInfinitePlaceAndBackupsStillWor
     const std::string what = "round " + std::to_string(round) + ": " + command + " " + to_compact(args);
     auto reply = t.shell.invoke("dashboard", command, std::move(args));
     ASSERT_TRUE(reply.has_value()) << what;
-    if (round % 3 == 0) move_some_window();
-    t.shell.advance(std::chrono::milliseconds(500));  // the place saves after moves
+    // As the command left it: a drag it started may store the window's place
+    // later, but a backup may come first.
     ASSERT_EQ(infinite_rows(), 0) << what;
+    move_some_window();
+    t.shell.advance(std::chrono::milliseconds(500));  // the place saves after moves, the ends of drags
+    ASSERT_EQ(infinite_rows(), 0) << what << ", then a window moved";
     if (round % 50 == 0) {
       auto written = t.shell.invoke("dashboard", "backup_to_file", {{"path", backup}});
       ASSERT_TRUE(written && written->ok) << what << ": " << (written ? written->body : "no answer");

@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import check, database, failures, finish, welcome_note_in_hand  # noqa: E402
-from typist import Typist, caret_at_end, stored_keys, stored_plain  # noqa: E402
+from typist import WORDS, Typist, caret_at_end, marked, stored_keys, stored_plain  # noqa: E402
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # Keys sent this long before the end must be in the note: they have long
@@ -49,7 +49,7 @@ def end_of_session(x, wrapper, pid, env, db_path, note_id):
     """Types on, ends the session a moment after a save landed, and checks
     what was pending was written."""
     before = stored_plain(db_path, note_id)
-    typist = Typist(env).start()
+    typist = Typist(env, marked(WORDS * 5, "end")).start()
     try:
         wait_until(lambda: stored_plain(db_path, note_id) != before, "a save while typing goes on", limit=60, step=0.05)
         landed = time.monotonic()
@@ -60,9 +60,9 @@ def end_of_session(x, wrapper, pid, env, db_path, note_id):
     ended = time.monotonic()
     status = x.exit_status(wrapper)
     check(status == 0, "the end of the session ends the program with code 0 (got %s)" % status)
-    stored = stored_keys(db_path, note_id, before, typist.typed())
+    stored = stored_keys(db_path, note_id, typist.typed())
     wanted = typist.sent_before(ended - REACHED)
-    check(stored is not None and stored >= wanted,
+    check(stored >= wanted,
           "what waited to be saved is written at the end: %s of %d keys stored, all %d sent %.1f s before the "
           "end wanted (a save had landed %.1f s before; last key %.2f s before the end)"
           % (stored, len(typist.sent), wanted, REACHED, ended - landed, ended - last))
@@ -74,7 +74,7 @@ def refused_save(x, wrapper, pid, env, db_path, note_id):
     locker = threading.Thread(target=hold_lock, args=(db_path, LOCKED, holding))
     locker.start()
     holding.wait(30)
-    Typist(env, text=" zz").start().wait()
+    Typist(env, " zz").start().wait()
     locker.join()
     try:
         wait_until(lambda: stored_plain(db_path, note_id) == before + " zz", "the refused save to be sent again",

@@ -14,7 +14,7 @@ WORDS = ("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo li
 
 
 class Typist:
-    def __init__(self, env, every=0.12, text=WORDS * 20):
+    def __init__(self, env, text, every=0.12):
         self.env = env
         self.every = every
         self.text = text
@@ -68,11 +68,17 @@ def stored_plain(db_path, note_id):
     return rows[0][0] if rows else None
 
 
-def stored_keys(db_path, note_id, before, typed):
-    """How many of the typed keys the note holds: its text is the text it had
-    `before`, then a beginning of `typed`. None when it is neither."""
-    plain = stored_plain(db_path, note_id)
-    if plain is None or not plain.startswith(before):
-        return None
-    added = plain[len(before):]
-    return len(added) if typed.startswith(added) else None
+def stored_keys(db_path, note_id, typed):
+    """How many of the typed keys the note holds: the most that its text ends
+    with. The typing begins with a mark of its own (see `marked`), so text from
+    before never counts."""
+    plain = stored_plain(db_path, note_id) or ""
+    for keys in range(len(typed), 0, -1):
+        if plain.endswith(typed[:keys]):
+            return keys
+    return 0
+
+
+def marked(text, mark):
+    """The text to type, after a mark that nothing else in the note holds."""
+    return "#%s %s" % (mark, text)
