@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs the window memory benchmark in a private X session with a compositing
 manager (xcompmgr: the windows are see-through, as on a user's desktop), once
-for each drawing mode, and prints its figures.
+for each drawing mode, and prints its figures. With --no-compositor nothing
+composites the screen, so the windows are opaque.
 
     bench/window_memory/run.py build/bench/window_memory [--extra N] [--rounds R] [--modes software,gl,skia-cpu]
+                               [--no-compositor]
 """
 
 import argparse
@@ -22,12 +24,14 @@ def main():
     parser.add_argument("--extra", default="5")
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--modes", default="software,gl,skia-cpu")
+    parser.add_argument("--no-compositor", action="store_true")
     args = parser.parse_args()
     for mode in args.modes.split(","):
         for _ in range(args.rounds):
             with XSession() as x:
-                x.processes.append(subprocess.Popen(["xcompmgr"], env=x.env(), stdout=subprocess.DEVNULL,
-                                                    stderr=subprocess.DEVNULL))
+                if not args.no_compositor:
+                    x.processes.append(subprocess.Popen(["xcompmgr"], env=x.env(), stdout=subprocess.DEVNULL,
+                                                        stderr=subprocess.DEVNULL))
                 run = subprocess.run(["dbus-run-session", "--", os.path.abspath(args.program),
                                       "--mode", mode, "--extra", args.extra],
                                      env=x.env(), capture_output=True, timeout=300)

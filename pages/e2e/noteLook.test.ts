@@ -2,7 +2,7 @@
 // windows, measured from computed styles and sizes: checklists and the
 // placeholder.
 import { describe, expect, it } from "vitest";
-import { newNote, notePages } from "./notePageKit";
+import { newNote, notePages, settled } from "./notePageKit";
 import type { Note } from "../assets/records";
 
 const kit = notePages();
@@ -75,5 +75,31 @@ describe("the placeholder", () => {
     // The case that matters: the text does not fit on one line.
     expect(measured.oneLine).toBeGreaterThan(measured.room);
     expect(measured.shown).toBeLessThanOrEqual(measured.room);
+  });
+});
+
+describe("a window made without a margin", () => {
+  // What the program opens on a screen that composites nothing, with effects and tilt on.
+  it("fills the window with a straight sheet, resting, aged or lifted", async () => {
+    const note = await newNote(kit.host);
+    const opened = (await kit.host.windows()).find((w) => w.label === `note-${note.id}`)!;
+    const address = opened.address.replace(/([?&]m=)[^&]*/, "$10").replace(/([?&]enter=)[^&]*/, "$1");
+    const page = await kit.open(address, { size: { width: 240, height: 240 } });
+    const sheet = page.locator(".sheet");
+    await sheet.waitFor();
+    await settled(page);
+    const poses = await sheet.evaluate(async (el) => {
+      const seen: Record<string, unknown> = {};
+      for (const pose of [[], ["age-3"], ["lifted"], ["lifted", "over-board"]]) {
+        el.classList.add(...pose);
+        el.style.transition = "none";
+        const box = el.getBoundingClientRect();
+        seen[pose.join("+") || "resting"] = [getComputedStyle(el).transform, box.left, box.top, box.width, box.height];
+        el.classList.remove(...pose);
+      }
+      return seen;
+    });
+    const straight = ["none", 0, 0, 240, 240];
+    expect(poses).toEqual({ resting: straight, "age-3": straight, lifted: straight, "lifted+over-board": straight });
   });
 });

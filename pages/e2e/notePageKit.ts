@@ -3,7 +3,7 @@
 // own functions (window move, focus, native menus) played by the test.
 import { expect } from "vitest";
 import type { DevHost } from "./devHost";
-import { webkitPages, type Invoked, type WebKitPage } from "./webkitKit";
+import { webkitPages, type Invoked, type OpenOptions, type WebKitPage } from "./webkitKit";
 import type { Note } from "../assets/records";
 
 export { chooseFromMenus } from "./webkitKit";
@@ -62,6 +62,8 @@ export function notePages() {
     get host(): DevHost {
       return kit.host;
     },
+    /** Opens a page address as it is given, for an address the program would make elsewhere. */
+    open: (address: string, options: OpenOptions = {}): Promise<WebKitPage> => kit.open(address, options),
     openNote: async (note: Note, fakeClock = true): Promise<NotePage> => {
       const label = `note-${note.id}`;
       const opened = (await kit.host.windows()).find((w) => w.label === label);

@@ -94,13 +94,25 @@ describe("the note page", () => {
     errors.mockRestore();
   });
 
-  it.each<[string, string, Partial<Settings>, string]>([
-    ["a see-through page around a margin", "&m=22", {}, "transparent"],
-    ["the paper colour without a margin", "&m=0", { effects: false }, "rgb(255, 158, 207)"],
-  ])("shows %s", async (_name, query, settings, background) => {
+  it.each<[string, string, Partial<Settings>, string, boolean]>([
+    ["a see-through page around a margin", "&m=22", {}, "transparent", false],
+    ["the paper colour without a margin", "&m=0", { effects: false }, "rgb(255, 158, 207)", true],
+    // A screen that composites nothing gets windows without a margin while effects stay on.
+    ["a flat sheet on the paper colour in a window made without a margin", "&m=0", { effects: true }, "rgb(255, 158, 207)", true],
+    ["a flat sheet in a margin once effects are turned off", "&m=22", { effects: false }, "transparent", true],
+  ])("shows %s", async (_name, query, settings, background, flat) => {
     const { sheet } = await mount(`?id=${ID}${query}`, fresh({ color: "pink" }), settings);
     expect(document.body.style.background).toBe(background);
-    expect(sheet()!.classList.contains("flat")).toBe(settings.effects === false);
+    expect(sheet()!.classList.contains("flat")).toBe(flat);
+    if (flat) expect(sheet()!.style.getPropertyValue("--tilt")).toBe("0deg");
+  });
+
+  it("keeps a window without a margin flat when effects are turned on later", async () => {
+    const { sheet } = await mount(`?id=${ID}&m=0`, fresh(), { effects: false });
+    program.emit("settings-changed", makeSettings({ effects: true, tilt: true }));
+    await settle();
+    expect(sheet()!.classList.contains("flat")).toBe(true);
+    expect(sheet()!.style.getPropertyValue("--tilt")).toBe("0deg");
   });
 
   it("draws the note to the window's width and follows its size", async () => {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_actions.h"
 #include "app/startup.h"
 #include "core/app.h"
 #include "core/error.h"
@@ -28,8 +29,9 @@ StartRequest this_start(int argc, char** argv) {
 [[noreturn]] void run(int argc, char** argv) {
   prepare_x11_threads();
   // A second start hands over to the first and ends before any set-up.
+  const StartRequest start = this_start(argc, argv);
   auto hand_over = SingleInstance::HandOver::heard;
-  auto instance = SingleInstance::claim(runtime_dir_from(process_env()), kAppId, this_start(argc, argv), &hand_over);
+  auto instance = SingleInstance::claim(runtime_dir_from(process_env()), kAppId, start, &hand_over);
   if (!instance) {
     if (hand_over == SingleInstance::HandOver::heard) std::exit(0);
     std::fprintf(stderr, "Quova Notes is already running but did not answer; nothing was started\n");
@@ -40,10 +42,14 @@ StartRequest this_start(int argc, char** argv) {
   LinuxPlatform linux_platform;
   App app(shell, linux_platform.platform());
   install_handlers(app);
-  instance->listen([&shell, &app](StartRequest start) {
-    shell.post_main([&app, start = std::move(start)] { on_second_instance(app, start.args, start.cwd); });
+  instance->listen([&shell, &app](StartRequest later) {
+    shell.post_main([&app, later = std::move(later)] { on_second_instance(app, later.args, later.cwd); });
   });
-  shell.run([&app] { setup_app(app); });
+  // A first start from a launcher action does what it asks once set up.
+  shell.run([&app, action = start_action_of(start.args)] {
+    setup_app(app);
+    run_start_action(app, action);
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/start_actions.h"
 #include "backups/auto_backup.h"
 #include "commands/dispatcher.h"
 #include "core/error.h"
@@ -72,13 +73,11 @@ void setup_app(App& app) {
   welcome_page_once(app);
 }
 
-// What a second start sends is ignored: it only brings up the dashboard as it is.
-void on_second_instance(App& app, const std::vector<std::string>&, const std::filesystem::path&) {
-  try {
-    show_dashboard(app, std::nullopt);
-  } catch (const std::exception&) {
-    // The user can still reach it from the tray.
-  }
+// A second start asks for a launcher action, or, with any other arguments,
+// brings up the dashboard as it is.
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::filesystem::path&) {
+  const StartAction action = start_action_of(args);
+  run_start_action(app, action == StartAction::None ? StartAction::Dashboard : action);
 }
 
 }  // namespace quova

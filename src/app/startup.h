@@ -18,7 +18,8 @@ void install_handlers(App& app);
 // then ends the process with exit code 101).
 void setup_app(App& app);
 
-// The running instance was started again: bring up the dashboard; errors dropped.
+// The running instance was started again: the launcher action its arguments
+// name, else the dashboard brought up; errors dropped.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::filesystem::path& cwd);
 
 }  // namespace quova

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "core/error.h"
 #include "shell/desktop_paths.h"
@@ -32,6 +33,7 @@ std::string autostart_entry(const std::filesystem::path& executable) {
          "Name=Quova Notes\n"
          "Comment=Paper notes on the desktop\n"
          "Exec=" + desktop_exec_quote(executable.string()) + "\n"
+         "Icon=" + std::string(kAppId) + "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
@@ -57,14 +59,31 @@ void set_autostart(const std::filesystem::path& folder, const std::filesystem::p
   if (ec) throw Error("writing " + path.string() + ": " + ec.message());
 }
 
-bool autostart_enabled(const std::filesystem::path& folder) {
+bool autostart_enabled(const std::filesystem::path& folder, const std::filesystem::path& executable) {
   std::ifstream in(entry_path(folder));
   if (!in) return false;
+  const std::string wanted_exec = "Exec=" + desktop_exec_quote(executable.string());
+  bool starts_executable = false;
   std::string line;
   while (std::getline(in, line)) {
     if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
+    if (line == wanted_exec) starts_executable = true;
   }
+  in.close();
+  if (!starts_executable) set_autostart(folder, executable, true);
   return true;
+}
+
+std::filesystem::path running_program(const std::filesystem::path& exe_link) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::read_symlink(exe_link, ec);
+  if (ec) throw Error("finding the program file: " + ec.message());
+  constexpr std::string_view kReplaced = " (deleted)";
+  const std::string text = path.string();
+  if (text.ends_with(kReplaced) && !std::filesystem::exists(path, ec)) {
+    path = text.substr(0, text.size() - kReplaced.size());
+  }
+  return path;
 }
 
 }  // namespace quova

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include <unistd.h>
 
+#include "app/start_actions.h"
 #include "app/startup.h"
 #include "core/error.h"
 #include "store/database.h"
@@ -278,6 +280,73 @@ TEST(SecondInstance, BringsUpTheDashboardWithoutChangingItsPage) {
   p.shell.fail_next_create("no window today");
   on_second_instance(p.app, {}, {});  // dropped
   EXPECT_FALSE(p.shell.has_window("dashboard"));
+}
+
+TEST(StartAction, ReadFromTheArgumentsAfterTheProgramName) {
+  struct Case {
+    std::vector<std::string> args;
+    StartAction action;
+  };
+  const std::vector<Case> cases = {
+      {{}, StartAction::None},
+      {{"quova-notes"}, StartAction::None},
+      {{"quova-notes", "--new-note"}, StartAction::NewNote},
+      {{"quova-notes", "--dashboard"}, StartAction::Dashboard},
+      {{"quova-notes", "--sync", "--new-note"}, StartAction::NewNote},
+      {{"quova-notes", "--dashboard", "--new-note"}, StartAction::Dashboard},
+      {{"--new-note"}, StartAction::None},  // a program of that name, started bare
+      {{"quova-notes", "new-note"}, StartAction::None},
+      {{"quova-notes", "--new-note=1"}, StartAction::None},
+      {{"quova-notes", "--NEW-NOTE"}, StartAction::None},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(start_action_of(c.args), c.action) << shown;
+  }
+}
+
+// The launcher's "New Note" reaches the running program as a second start:
+// one new note with its window, as the tray's item makes it, and no dashboard.
+TEST(SecondInstance, TheNewNoteActionMakesANoteWithItsWindow) {
+  TempDir tmp;
+  Started p(tmp.path());
+  p.shell.close_window("dashboard");
+  const auto before = p.live();
+  on_second_instance(p.app, {"quova-notes", "--new-note"}, "/somewhere");
+  p.shell.drain();
+  const auto after = p.live();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const auto made = *std::find_if(after.begin(), after.end(), [&](const Note& n) {
+    return std::none_of(before.begin(), before.end(), [&](const Note& b) { return b.id == n.id; });
+  });
+  EXPECT_FALSE(made.boardId);
+  EXPECT_TRUE(p.shell.has_window("note-" + made.id));
+  EXPECT_FALSE(p.shell.has_window("dashboard"));
+}
+
+TEST(SecondInstance, TheDashboardActionBringsUpTheDashboard) {
+  TempDir tmp;
+  Started p(tmp.path());
+  p.shell.close_window("dashboard");
+  const auto before = p.live().size();
+  on_second_instance(p.app, {"quova-notes", "--dashboard"}, "/somewhere");
+  p.shell.drain();
+  ASSERT_TRUE(p.shell.window("dashboard"));
+  EXPECT_EQ(p.shell.window("dashboard")->options.page, "dashboard.html");
+  EXPECT_EQ(p.live().size(), before);
+}
+
+// The note is made off the main thread, which hears of later starts and
+// runs every window: a slow database must not freeze the notes meanwhile.
+TEST(StartAction, ANewNoteIsMadeOffTheMainThread) {
+  TempDir tmp;
+  Started p(tmp.path());
+  const auto before = p.live().size();
+  run_start_action(p.app, StartAction::NewNote);
+  EXPECT_EQ(p.live().size(), before) << "made at once, on the calling thread";
+  p.shell.drain();
+  EXPECT_EQ(p.live().size(), before + 1);
 }
 
 }  // namespace

@@ -221,3 +221,38 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
     wait_until(lambda: paper_drawn(env, wid, share), "the paper to be painted", limit=60, step=0.5)
     return note_id, wid, facts
+
+
+def _viewable_children(env):
+    found = set()
+    for line in x_output(env, "xwininfo", "-root", "-children").splitlines():
+        wid = re.match(r"\s+(0x[0-9a-fA-F]+)", line)
+        if wid:
+            found.add(wid.group(1))
+    return {wid for wid in found if "IsViewable" in x_output(env, "xwininfo", "-id", wid)}
+
+
+def open_menu_at(env, x, y, limit=30):
+    """Right-clicks at (x, y) and waits until a menu window shows there (a busy
+    machine may take seconds); the keys for the menu can follow. Returns
+    whether it showed."""
+    from xsession import wait_until
+
+    before = _viewable_children(env)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], env=env, check=True, timeout=30)
+    try:
+        wait_until(lambda: _viewable_children(env) - before, "a menu", limit=limit, step=0.2)
+    except AssertionError:
+        return False
+    return True
+
+
+def start_compositor(session, env):
+    """Starts xcompmgr in the session and waits until it composites the screen
+    (its selection window is there), so that a program started next sees a
+    composited screen from its first window on."""
+    from xsession import wait_until
+
+    session.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL))
+    wait_until(lambda: '"xcompmgr"' in x_output(env, "xwininfo", "-root", "-children"), "xcompmgr", limit=30)

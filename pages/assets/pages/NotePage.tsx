@@ -32,6 +32,16 @@ export function readNoteAddress(search: string): NoteAddress {
   };
 }
 
+/**
+ * The settings as this window can show them. A window made without a margin
+ * (effects off, or a screen that composites nothing) is opaque paper to its
+ * edges: a tilted or drooping sheet would bare its corners, so it draws the
+ * flat, straight sheet of effects off, whatever the settings say now.
+ */
+export function shownSettings(settings: Settings, m: number): Settings {
+  return m > 0 || !settings.effects ? settings : { ...settings, effects: false };
+}
+
 function report(error: unknown): void {
   console.error("note page:", error);
 }
@@ -135,7 +145,7 @@ export function NotePage(props: NoteAddress) {
       <div class="note-holder" style={{ left: `${props.m}px`, top: `${props.m}px` }}>
         <NotePaper
           note={note()!}
-          settings={settings()!}
+          settings={shownSettings(settings()!, props.m)}
           mode="desktop"
           zoom={zoom()}
           enter={props.enter}

@@ -42,6 +42,14 @@ void prepare_environment(const std::filesystem::path& data_dir, DrawingMode draw
   }
 }
 
+// Docks and launchers match windows to the desktop entry by WM_CLASS, whose
+// two halves GTK takes from the program's name and class: both carry the
+// application id that the entry is named after (and names in StartupWMClass).
+void name_the_program() {
+  g_set_prgname(kAppId);
+  g_set_application_name("Quova Notes");
+}
+
 }  // namespace
 
 GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
@@ -55,13 +63,17 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   XInitThreads();
   // Layers, desktops and key grabs need X11; on Wayland this runs through XWayland.
   gdk_set_allowed_backends("x11");
+  name_the_program();
   if (!gtk_init_check(&argc, &argv)) {
     const char* display = std::getenv("DISPLAY");
     throw Error(std::string("cannot open the X display") + (display ? std::string(" ") + display : ""));
   }
+  // GTK's start-up makes the class from the program name, capitalised.
+  gdk_set_program_class(kAppId);
   impl_ = std::make_unique<Impl>();
   impl_->context = make_web_context(impl_->pages, data_dir);
-  impl_->settings = make_web_settings(options_.drawing != DrawingMode::Software);
+  impl_->see_through_settings = make_web_settings(options_.drawing != DrawingMode::Software);
+  impl_->opaque_settings = make_web_settings(false);
   impl_->keys = std::make_unique<GlobalKeys>();
   add_shell_functions();
   GdkScreen* screen = gdk_screen_get_default();
@@ -339,19 +351,10 @@ void GtkShell::register_shortcut(const std::string& chord, std::function<void()>
   run_on_main([&] { impl_->keys->add(chord, on_press); });
 }
 
-namespace {
-std::filesystem::path own_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw Error("finding the program file: " + ec.message());
-  return path;
-}
-}  // namespace
-
 void GtkShell::set_launch_at_login(bool enabled) {
-  set_autostart(autostart_dir_from(process_env()), own_executable(), enabled);
+  set_autostart(autostart_dir_from(process_env()), running_program(), enabled);
 }
 
-bool GtkShell::launch_at_login() { return autostart_enabled(autostart_dir_from(process_env())); }
+bool GtkShell::launch_at_login() { return autostart_enabled(autostart_dir_from(process_env()), running_program()); }
 
 }  // namespace quova

@@ -21,10 +21,12 @@
 
 namespace quova {
 
-// How the web views draw. A see-through window on a compositing screen draws
-// cleanly only with accelerated compositing: without it, the view's own
-// backing store keeps old frames in the transparent margin. bench/README.md
-// has the memory each mode costs per window.
+// How the web views of see-through windows draw. A see-through window on a
+// compositing screen draws cleanly only with accelerated compositing: without
+// it, the view's own backing store keeps old frames in the transparent margin.
+// Every other view (an opaque window, or any window on a screen that nothing
+// composites) draws without it. bench/README.md has the memory each mode costs
+// per window.
 enum class DrawingMode {
   Software,  // accelerated compositing off: the cheapest, but it leaves trails
   Gl,        // accelerated compositing through OpenGL (Mesa's software GL without a GPU)

@@ -33,7 +33,8 @@ struct GtkShell::Host {
 
 struct GtkShell::Impl {
   WebKitWebContext* context = nullptr;
-  WebKitSettings* settings = nullptr;
+  WebKitSettings* see_through_settings = nullptr;  // the drawing mode's, for see-through windows
+  WebKitSettings* opaque_settings = nullptr;       // accelerated compositing off, for every other window
   PageStore pages{embedded_pages()};
   std::map<std::uint64_t, Host*> hosts;  // by window id
   std::vector<Host*> views;              // live views, oldest first: the first is every new view's relative
@@ -52,6 +53,9 @@ WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem
 WebKitSettings* make_web_settings(bool accelerated_compositing);
 // A window's web view, bound to its page channel and the navigation rules.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl);
+// The window shows what is behind it: it was asked to be see-through and the
+// screen is composited (gtk_windows.cpp).
+bool draws_see_through(const GtkShell::Host& host);
 // Makes the window's web view and puts it in the window (gtk_windows.cpp).
 void attach_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // Loads the view's page once the pages before it have loaded (page_loads.cpp).

@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 
 #include "core/error.h"
+#include "shell/desktop_paths.h"
 #include "shell/file_dialogs.h"
 #include "shell/gtk/gtk_shell_impl.h"
 
@@ -65,20 +66,15 @@ void on_destroy(GtkWidget*, gpointer data) {
   host->shell->host_destroyed(host);
 }
 
-// Screens without a compositor cannot show see-through windows: those stay opaque.
-bool see_through(const Host& host) {
-  return host.options.transparent && gdk_screen_is_composited(gtk_widget_get_screen(host.window));
-}
-
 std::optional<GdkRGBA> opaque_background(const Host& host) {
-  if (see_through(host) || !host.options.background) return std::nullopt;
+  if (draws_see_through(host) || !host.options.background) return std::nullopt;
   Rgba opaque = *host.options.background;
   opaque.a = 255;
   return to_gdk(opaque);
 }
 
 void apply_window_look(Host& host) {
-  if (see_through(host)) {
+  if (draws_see_through(host)) {
     GdkScreen* screen = gtk_widget_get_screen(host.window);
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(host.window, visual);
     gtk_widget_set_app_paintable(host.window, TRUE);
@@ -99,7 +95,7 @@ gboolean on_draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
 }
 
 void apply_view_look(Host& host) {
-  if (see_through(host)) {
+  if (draws_see_through(host)) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(host.view, &clear);
   } else if (auto colour = opaque_background(host)) {
@@ -172,6 +168,9 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   gtk_window_set_resizable(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+  // The window in the taskbar and the window switcher wears the program's
+  // icon; the notes, which are in neither, spare the X server its pixels.
+  if (!options.skip_taskbar) gtk_window_set_icon_name(window, kAppId);
   gtk_window_set_focus_on_map(window, options.focused);
   apply_window_look(*host);
   apply_size(*host, options.width, options.height);
@@ -211,6 +210,11 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   // The web view comes when the page's turn to load comes (page_loads.cpp).
   queue_page_load(*impl_, *host, "quova://app/" + options.page);
   if (options.visible) gtk_widget_show(host->window);
+}
+
+// Screens without a compositor cannot show see-through windows: those stay opaque.
+bool draws_see_through(const Host& host) {
+  return host.options.transparent && gdk_screen_is_composited(gtk_widget_get_screen(host.window));
 }
 
 void attach_web_view(GtkShell::Impl& impl, Host& host) {

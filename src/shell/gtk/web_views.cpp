@@ -216,14 +216,20 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
 
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
   host.content = make_content_manager(host);
+  // Accelerated compositing is what keeps a see-through margin free of old
+  // frames. An opaque window does not need it, and on a screen that nothing
+  // composites it leaves patches of bare window colour wherever another
+  // window or a menu uncovered the view, until the page draws again; drawn
+  // without it, the view repaints what is uncovered and costs less memory.
+  WebKitSettings* settings = draws_see_through(host) ? impl.see_through_settings : impl.opaque_settings;
   // Every view after the first shares the first live view's web process.
   WebKitWebView* relative = impl.views.empty() ? nullptr : impl.views.front()->view;
   GObject* view = relative
                       ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative,
-                                              "user-content-manager", host.content, "settings", impl.settings,
+                                              "user-content-manager", host.content, "settings", settings,
                                               nullptr))
                       : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context,
-                                              "user-content-manager", host.content, "settings", impl.settings,
+                                              "user-content-manager", host.content, "settings", settings,
                                               nullptr));
   g_object_unref(host.content);  // the view keeps it
   auto* web_view = WEBKIT_WEB_VIEW(view);

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Windows show their pages again, whole, after whatever uncovered them: in the
+real app under Xvfb + openbox, without a compositing manager (the default) or
+with xcompmgr (--compositor). The welcome note and the dashboard are looked at
+before and after each step, with the pointer away from both, and must look as
+they did: after a desktop switch with the note's toolbar shown just before,
+after the note's own menu (opened on its strip) closed over it, after the dashboard was dragged
+across the note by its title bar, and after the note was dragged across the
+dashboard by its strip and back. Without a compositor the note is also a
+flat, straight sheet: its corners show its paper's shading, not the bare
+colour of a window around a tilted sheet. Screenshots of every step go to the
+artifacts folder (the second argument)."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_checks import (check, database, failures, finish, open_menu_at, start_compositor, shown_window,  # noqa: E402
+                        welcome_note_in_hand, window_facts, window_pixels)
+from xsession import XSession, end_pid, wait_until  # noqa: E402
+
+BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
+AWAY = (5, 795)  # the pointer, off every window: no toolbar, no hover
+
+
+def xdo(env, *steps):
+    subprocess.run(["xdotool"] + [str(s) for s in steps], env=env, check=True, timeout=60)
+
+
+def drag(env, start, end, back=False, steps=20):
+    """Presses at `start`, moves in steps to `end` (and back to `start`), lets go, and takes the pointer away."""
+    path = ["mousemove", start[0], start[1], "mousedown", "1", "sleep", "0.3"]
+    stops = list(range(1, steps + 1)) + (list(range(steps - 1, -1, -1)) if back else [])
+    for i in stops:
+        path += ["mousemove", start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps,
+                 "sleep", "0.04"]
+    xdo(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1]]))
+
+
+def shot(env, artifacts, name):
+    subprocess.run(["import", "-window", "root", os.path.join(artifacts, name + ".png")], env=env, timeout=30)
+
+
+def pixels(env, wid):
+    """Waits until the window's pixels hold still (an effect or a fade is over); returns them."""
+    last = window_pixels(env, wid)
+    for _ in range(20):
+        time.sleep(0.4)
+        now = window_pixels(env, wid)
+        if now == last:
+            return now
+        last = now
+    return last
+
+
+def changed_share(before, after, tolerance=24):
+    """The share of pixels that differ from what the window showed before."""
+    if len(before) != len(after) or not before:
+        return 1.0
+    n = len(before) // 3
+    off = sum(1 for i in range(0, n * 3, 3)
+              if max(abs(before[i + k] - after[i + k]) for k in range(3)) > tolerance)
+    return off / n
+
+
+def bare_corner_pixels(rgb, width, height, size=3):
+    """The pixels of the window's four corners (size x size each) that show the
+    bare window colour: a sheet drawn to the edges shows its paper's shading
+    there (lighter at the top, darker at the bottom), never the plain colour."""
+    found = []
+    for x0, y0 in ((0, 0), (width - size, 0), (0, height - size), (width - size, height - size)):
+        for y in range(y0, y0 + size):
+            for x in range(x0, x0 + size):
+                i = (y * width + x) * 3
+                if all(abs(rgb[i + k] - BARE_CANARY[k]) <= 5 for k in range(3)):
+                    found.append((x, y))
+    return found
+
+
+def main(program, artifacts, composited):
+    os.makedirs(artifacts, exist_ok=True)
+    tag = "composited" if composited else "plain"
+    with XSession() as x:
+        env = x.env()
+        if composited:
+            start_compositor(x, env)
+        db_path = database(env)
+        _, pid = x.start_app(program, env)
+        try:
+            note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
+            if not note:
+                return finish()
+            xdo(env, "mousemove", *AWAY)
+            if not composited:
+                at_start = pixels(env, note)
+                bare = bare_corner_pixels(at_start, facts["width"], facts["height"])
+                check(not bare, "a flat, straight sheet: no bare window colour at the note's corners (%d pixels, "
+                      "e.g. %s)" % (len(bare), bare[:3]))
+            # The note to the bottom right, where the dashboard will not cover it.
+            margin = (facts["width"] - 240) // 2
+            drag(env, (facts["x"] + margin + 30, facts["y"] + margin + 8), (990 + 30, 500 + 8))
+            try:
+                wait_until(lambda: (window_facts(env, note) or {}).get("x") == 990 - margin, "the note in its corner",
+                           limit=10)
+            except AssertionError:
+                shot(env, artifacts, "redraw-%s-move" % tag)
+                check(False, "the note moves to the bottom right by its strip (%s, then %s)"
+                      % (facts, window_facts(env, note)))
+                return finish()
+            facts = window_facts(env, note)
+            # Focus that comes without a click shows the end of the writing: the note gets it here, as
+            # it does when it comes back after a switch, so that its writing stays where it is from now on.
+            xdo(env, "windowactivate", "--sync", note, "mousemove", *AWAY)
+            reference = pixels(env, note)
+            shot(env, artifacts, "redraw-%s-start" % tag)
+
+            def looks_as_before(what, name, wid=note, before=None):
+                after = pixels(env, wid)
+                shot(env, artifacts, "redraw-%s-%s" % (tag, name))
+                share = changed_share(before or reference, after)
+                check(share < 0.002, "%s: the window shows what it showed before (%.1f%% differs; %s)"
+                      % (what, share * 100, "redraw-%s-%s.png" % (tag, name)))
+
+            # The toolbar shows while the pointer is over the note; the switch comes right after.
+            xdo(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + 12, "sleep", "1.5",
+                "mousemove", *AWAY)
+            subprocess.run(["wmctrl", "-s", "1"], env=env, timeout=30)
+            wait_until(lambda: not (window_facts(env, note) or {}).get("viewable"), "the note to leave", limit=10)
+            subprocess.run(["wmctrl", "-s", "0"], env=env, timeout=30)
+            wait_until(lambda: (window_facts(env, note) or {}).get("viewable"), "the note to come back", limit=10)
+            looks_as_before("after a desktop switch", "switch")
+
+            check(open_menu_at(env, facts["x"] + margin + 20, facts["y"] + margin + 8), "the note's menu opens")
+            xdo(env, "key", "Escape", "sleep", "0.5", "mousemove", *AWAY)
+            looks_as_before("after its menu closed over it", "menu")
+
+            # The dashboard, small and beside the note, then dragged across it by its title bar and back.
+            xdo(env, "key", "ctrl+alt+d")
+            dash, _ = shown_window(env, "dashboard")
+            check(bool(dash), "the dashboard opens")
+            if not dash:
+                return finish()
+            xdo(env, "windowsize", dash, 400, 300, "windowmove", dash, 20, 40)  # its smallest size
+            wait_until(lambda: (window_facts(env, dash) or {}).get("x") == 20, "the dashboard beside the note",
+                       limit=10)
+            d = window_facts(env, dash)
+            check(d["x"] + d["width"] < facts["x"] and d["y"] + d["height"] < facts["y"] + facts["height"],
+                  "the dashboard %s stands clear of the note %s" % (d, facts))
+            xdo(env, "mousemove", *AWAY)
+            dash_reference = pixels(env, dash)
+            grab = (d["x"] + 200, d["y"] - 10)  # on the title bar
+            drag(env, grab, (grab[0] + facts["x"] - d["x"], grab[1] + facts["y"] - d["y"]), back=True)
+            wait_until(lambda: (window_facts(env, dash) or {}).get("x") == d["x"], "the dashboard back", limit=10)
+            looks_as_before("after the dashboard was dragged across it", "dashboard-across-note")
+
+            # The note picked up by its strip, across the dashboard and back.
+            grab = (facts["x"] + margin + 30, facts["y"] + margin + 8)
+            drag(env, grab, (grab[0] - 800, grab[1] - 420), back=True)
+            wait_until(lambda: (window_facts(env, note) or {}).get("x") == facts["x"], "the note back", limit=10)
+            looks_as_before("the dashboard after the note was dragged across it", "note-across-dashboard",
+                            wid=dash, before=dash_reference)
+        finally:
+            if failures:
+                print(x.log())
+            end_pid(pid)
+    return finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), "--compositor" in sys.argv[3:]))
