@@ -252,8 +252,9 @@ export function httpBridge(deps: HttpDeps): Bridge {
     invoke(cmd, args) {
       const id = typeof args?.id === "string" ? args.id : null;
       if (id === null) return send(cmd, args);
-      const go = () => send(cmd, args);
-      const result = (lanes.get(id) ?? Promise.resolve()).then(go);
+      const before = lanes.get(id);
+      // Nothing about the record on its way: out at once, in the page's order.
+      const result = before ? before.then(() => send(cmd, args)) : send(cmd, args);
       const done = result.then(
         () => undefined,
         () => undefined,
