@@ -53,7 +53,9 @@ bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline) 
 void end_program(App& app) {
   if (!app.begin_ending()) return;
   const auto deadline = std::chrono::steady_clock::now() + kEndFlushLimit;
-  app.shell().run_async([&app, deadline] {
+  // On a timer thread: a worker pool busy with (or blocked on) commands cannot
+  // hold the end up, and the pages' saves still find workers to run on.
+  app.shell().run_after(std::chrono::milliseconds(0), [&app, deadline] {
     try {
       flush_before_end(app, deadline);
     } catch (const std::exception&) {

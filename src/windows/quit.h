@@ -20,8 +20,8 @@ inline constexpr std::chrono::milliseconds kEndFlushLimit{2000};
 bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline);
 
 // The way out (the tray's Quit, the end of the session): flush_before_end on a
-// worker, bounded by kEndFlushLimit, then exit with 0. Called again while that
-// runs, it does nothing.
+// timer thread, bounded by kEndFlushLimit, then exit with 0. Called again while
+// that runs, it does nothing.
 void end_program(App& app);
 
 }  // namespace quova

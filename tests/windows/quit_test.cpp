@@ -20,25 +20,23 @@ struct Quit : WindowFixture {
   // The note page: on "flush-saves" it sends the writing still waiting and
   // answers once that save is back.
   void page_holds_writing(const Note& note, const std::string& plain) {
-    shell.on_ask([this, id = note.id, plain](const std::string& request, std::function<void()> answered) {
-      asked.push_back(request);
+    shell.on_ask([this, id = note.id, plain](const std::string&, std::function<void()> answered) {
       auto reply = shell.invoke(note_label(id), "update_note", {{"id", id}, {"patch", {{"plain", plain}}}});
       saved = reply && reply->ok;
       answered();
     });
   }
 
-  // Runs what the main thread and the workers have been given, to the exit.
+  // Runs what the main thread, the workers and the timers have been given, to the exit.
   int exit_code() {
     try {
-      shell.drain();
+      shell.advance(std::chrono::milliseconds(0));
     } catch (const ExitRequested& exit) {
       return exit.code;
     }
     return -1;
   }
 
-  std::vector<std::string> asked;
   bool saved = false;
 };
 
@@ -47,7 +45,7 @@ TEST_F(Quit, ThePagesHandOverTheirPendingSavesBeforeTheFlushEnds) {
   open(note);
   page_holds_writing(note, "typed just before the end");
   EXPECT_TRUE(flush_before_end(app, steady_clock::now() + kEndFlushLimit));
-  EXPECT_EQ(asked, std::vector<std::string>{"flush-saves"});
+  EXPECT_EQ(shell.asks(), std::vector<std::string>{"flush-saves"});
   EXPECT_TRUE(saved);
   EXPECT_EQ(stored(note).plain, "typed just before the end");
 }
@@ -87,9 +85,9 @@ TEST_F(Quit, QuitFromTheTrayFlushesThenEndsWithCodeZeroOnce) {
   on_tray_menu_event(app, "quit");
   on_tray_menu_event(app, "quit");  // a second click while the first is ending
   EXPECT_EQ(exit_code(), 0);
-  EXPECT_EQ(asked, std::vector<std::string>{"flush-saves"});
+  EXPECT_EQ(shell.asks(), std::vector<std::string>{"flush-saves"});
   EXPECT_EQ(stored(note).plain, "quit right after typing");
-  EXPECT_EQ(shell.drain(), 0u);  // nothing else was set to run
+  EXPECT_EQ(exit_code(), -1);  // the second click set nothing else to run
 }
 
 TEST_F(Quit, TheEndOfTheSessionFlushesThenEndsWithCodeZero) {
