@@ -95,6 +95,22 @@ if(QUOVA_TESTS)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/shell_check.py $<TARGET_FILE:quova_shell_check>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 180)
 
+  # An app check run twice, on a screen that nothing composites ("plain") and
+  # with xcompmgr ("composited", its script given --compositor); both write
+  # their screenshots into test-artifacts/.
+  function(quova_gui_check_both_screens name script)
+    foreach(mode plain composited)
+      set(flag "")
+      if(mode STREQUAL "composited")
+        set(flag "--compositor")
+      endif()
+      add_test(NAME gui.${name}.${mode}
+               COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/${script}
+                       $<TARGET_FILE:quova-notes> ${CMAKE_BINARY_DIR}/test-artifacts ${flag})
+      set_tests_properties(gui.${name}.${mode} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    endforeach()
+  endfunction()
+
   # Further app checks under X, each declared by a tests/gui/*.cmake beside its script.
   file(GLOB quova_gui_checks CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cmake)
   foreach(check ${quova_gui_checks})

@@ -19,6 +19,17 @@ Figures, each the median of the rounds, printed beside its goal:
   with 10 notes: per extra note = (10 notes - 1 note) / 9.
 xpad is seeded with the same number of 240 x 240 notes in ~/.config/xpad and
 timed to its windows mapped (it paints as it maps: plain GTK).
+
+Our program runs twice per round and count: a first start in the same X
+session draws every note once and keeps its picture (the notes fall asleep;
+the program is ended once all have), and the measured start shows them from
+those pictures, as every start after the first does. With 10 notes it also
+measures:
+- pointer enter -> live page drawn: the pointer moved onto a sleeping note
+  until the program says its page has drawn (QUOVA_SLEEP_LOG), twice: cold
+  (no web process running) and warm (right after another note's wake);
+- idle CPU over --idle-seconds (user + system of the program and every
+  process under it), after the memory is read.
 """
 
 import argparse
@@ -176,11 +187,76 @@ def session(x):
     return env
 
 
+def cpu_seconds(root_pid):
+    """User + system CPU time of root_pid and every process under it."""
+    total = 0
+    table = process_table()
+    tree, grew = {root_pid}, True
+    while grew:
+        grew = False
+        for pid, (parent, _) in table.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grew = True
+    for pid in tree:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[-1].split()
+            total += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def sleep_lines(x, what, log_name="app"):
+    return [line for line in x.log(log_name).splitlines() if line.startswith("quova-notes: %s " % what)]
+
+
+def wait_for(condition, limit, step=0.005):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def first_start(x, build, env, count):
+    """Draws every note once, so that each keeps its picture; ends once all sleep."""
+    app = x.start_on_bus([os.path.abspath(os.path.join(build, "quova-notes"))], env, "first")
+    asleep = lambda: len({line.split()[2] for line in sleep_lines(x, "sleep", "first")})  # noqa: E731
+    # An earlier build keeps no pictures: it says nothing of sleeping.
+    slept = wait_for(lambda: asleep() > 0, limit=30, step=0.2) and \
+        wait_for(lambda: asleep() >= count, limit=60 + count * 3, step=0.2)
+    app.terminate()
+    try:
+        app.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+    return bool(slept)
+
+
+def pointer_wake(x, env, points):
+    """ms from the pointer entering a sleeping note until its page has drawn; None when it does not."""
+    readies = len(sleep_lines(x, "ready"))
+    subprocess.run(["xdotool", "mousemove", str(points[0]), str(points[1])], env=env, check=True)
+    start = time.monotonic()
+    drawn = wait_for(lambda: len(sleep_lines(x, "ready")) > readies, limit=20)
+    took = time.monotonic() - start if drawn else None
+    subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+    return took
+
+
 def run_ours(args, build, count, measure_memory):
     with XSession() as x:
         env = session(x)
         env.update(kv.split("=", 1) for kv in args.env)
+        env["QUOVA_SLEEP_LOG"] = "1"
         points = seed_ours(args.build, env, count)
+        subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+        pictures = first_start(x, build, env, count)
         # With more notes than the grid holds, the first paper painted anywhere is what counts.
         watch = Watch(args.build, env, points, windows=1 if count > 15 else count)
         start = time.monotonic()
@@ -188,10 +264,20 @@ def run_ours(args, build, count, measure_memory):
         events = watch.read(start)
         result = {"mapped": events.get(("mapped", 1)), "painted": events.get(("painted", 1)),
                   "all_painted": events.get(("painted", len(points))) if count <= 15 else None}
+        if not pictures:
+            print("  (the first start did not put every note to sleep: this start drew pages)")
         if measure_memory and result["painted"] is not None:
             time.sleep(args.settle)
             result["memory"] = tree_pss(app.pid)
             result["private"] = tree_pss(app.pid, "Private_Clean:,Private_Dirty:")
+            if count == 10 and args.idle_seconds > 0:
+                before = cpu_seconds(app.pid)
+                time.sleep(args.idle_seconds)
+                result["idle_cpu"] = cpu_seconds(app.pid) - before
+            if count == 10:
+                # Cold: no web process runs. Warm: the second wake, right after the first.
+                result["wake_cold"] = pointer_wake(x, env, points[0])
+                result["wake_warm"] = pointer_wake(x, env, points[1])
         if result["painted"] is None:
             sys.stdout.write(x.log("app")[-2000:])
         return result
@@ -236,7 +322,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--counts", default="1,10,50")
-    parser.add_argument("--settle", type=float, default=4.0)
+    parser.add_argument("--settle", type=float, default=8.0)
+    parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--peers", default="xpad", help="xpad, or none")
     parser.add_argument("--before", metavar="FOLDER",
                         help="a folder holding an earlier quova-notes, run in the same rounds and shown beside")
@@ -252,9 +339,10 @@ def main():
     for round_number in range(args.rounds):
         for count in counts:
             for name, build in programs:
-                runs[name][count].append(run_ours(args, build, count, count in (1, 10)))
+                runs[name][count].append(run_ours(args, build, count, count in (1, 10, 50)))
                 print("round %d, %s, %d notes: %s" % (round_number + 1, name, count, ", ".join(
-                    "%s %s" % (k, ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
+                    "%s %s" % (k, "%.2f CPU-s" % v if k == "idle_cpu" else
+                               ms(v) if not isinstance(v, dict) else "%.1f MiB" % (describe(v)[0] / MIB))
                     for k, v in runs[name][count][-1].items())), flush=True)
         if "xpad" in peers:
             for count in (1, 10):
@@ -277,6 +365,9 @@ def main():
             rows.append((name + ", 10 notes: all painted", pick(mine[10], "all_painted")))
         if 50 in mine:
             rows.append((name + ", 50 notes: first painted", pick(mine[50], "painted")))
+        if 10 in mine:
+            rows.append((name + ", pointer enter -> page drawn, cold", pick(mine[10], "wake_cold")))
+            rows.append((name + ", pointer enter -> page drawn, warm", pick(mine[10], "wake_warm")))
         if 1 in mine and 10 in mine:
             one = [describe(r["memory"])[0] for r in mine[1] if "memory" in r]
             ten = [describe(r["memory"])[0] for r in mine[10] if "memory" in r]
@@ -291,44 +382,54 @@ def main():
         print("  %-56s %8s  [%s]" % (name, ms(median(values)), spread(values)))
 
     print()
-    print("goals (ours)")
+    print("goals (ours, beside xpad in the same run)")
     first = median(pick(ours[1], "painted")) if 1 in ours else None
+
+    def goal(text, ok):
+        print("  %s: %s" % (text, verdict(ok)))
+
     if first is not None and xpad[1]:
         peer = median(pick(xpad[1], "mapped"))
-        print("  first note painted %s <= 2 x xpad's first window mapped %s = %s: %.1f x, %s" % (
-            ms(first), ms(peer), ms(2 * peer), first / peer, verdict(first <= 2 * peer)))
+        goal("first note painted %s / xpad's first window mapped %s = %.2f x <= 1.5 x" % (
+            ms(first), ms(peer), first / peer), first <= 1.5 * peer)
     if 10 in ours and xpad[10]:
         ours_all = median(pick(ours[10], "all_painted"))
         peer = median(pick(xpad[10], "all_mapped"))
         if ours_all is not None:
-            print("  10 notes all painted %s <= 3 x xpad's all mapped %s = %s: %.1f x, %s" % (
-                ms(ours_all), ms(peer), ms(3 * peer), ours_all / peer, verdict(ours_all <= 3 * peer)))
-    if 50 in ours and first is not None:
-        fifty = median(pick(ours[50], "painted"))
-        # "As fast" within the noise of a shared machine: a tenth of the one-note figure.
-        print("  50 notes first painted %s as fast as 1 note %s (within 10 %%): %.2f x, %s" % (
-            ms(fifty), ms(first), fifty / first, verdict(fifty <= first * 1.1)))
-    if 1 in ours and 10 in ours:
-        one = [describe(r["memory"])[0] for r in ours[1] if "memory" in r]
-        ten = [describe(r["memory"])[0] for r in ours[10] if "memory" in r]
-        if one and ten:
-            per_note = (statistics.median(ten) - statistics.median(one)) / 9
-            print("  PSS per extra note %.2f MB (%.2f MiB) <= 5 MB: %s" % (
-                per_note / MB, per_note / MIB, verdict(per_note <= 5 * MB)))
-            own_one = statistics.median(describe(r["private"])[0] for r in ours[1] if "private" in r)
-            own_ten = statistics.median(describe(r["private"])[0] for r in ours[10] if "private" in r)
-            print("    (private memory, which the other programs on the machine do not move: %.2f MB per extra note, "
-                  "%.1f MB with 1 note, %.1f MB with 10)" % ((own_ten - own_one) / 9 / MB, own_one / MB, own_ten / MB))
-            print("  PSS with 1 note: %s" % describe(ours[1][-1]["memory"])[1])
-            print("  PSS with 10 notes: %.1f MB (%.1f MiB) median; last round %s" % (
-                statistics.median(ten) / MB, statistics.median(ten) / MIB, describe(ours[10][-1]["memory"])[1]))
-            print("    (below knotes' total in the same run: knotes is not run here; the reference is "
-                  "187-214 MB, measured with its Akonadi store running)")
-        if xpad[10]:
-            peer_one = statistics.median(describe(r["memory"])[0] for r in xpad[1])
-            peer_ten = statistics.median(describe(r["memory"])[0] for r in xpad[10])
-            print("  xpad: %.1f MB with 1 note, %.1f MB with 10, %.2f MB per extra note" % (
-                peer_one / MB, peer_ten / MB, (peer_ten - peer_one) / 9 / MB))
+            goal("10 notes all painted %s / xpad's all mapped %s = %.2f x <= 2 x" % (
+                ms(ours_all), ms(peer), ours_all / peer), ours_all <= 2 * peer)
+    totals = {c: [describe(r["memory"])[0] for r in ours.get(c, []) if "memory" in r] for c in (1, 10, 50)}
+    if totals[1] and totals[10]:
+        per_note = (statistics.median(totals[10]) - statistics.median(totals[1])) / 9
+        goal("PSS per extra idle note %.2f MB <= 2 MB" % (per_note / MB), per_note <= 2 * MB)
+        own_one = statistics.median(describe(r["private"])[0] for r in ours[1] if "private" in r)
+        own_ten = statistics.median(describe(r["private"])[0] for r in ours[10] if "private" in r)
+        print("    (private memory: %.2f MB per extra note, %.1f MB with 1 note, %.1f MB with 10)" % (
+            (own_ten - own_one) / 9 / MB, own_one / MB, own_ten / MB))
+    if totals[10]:
+        ten = statistics.median(totals[10])
+        goal("10 notes, whole program, idle: %.1f MB <= 100 MB (knotes 202 MB)" % (ten / MB), ten <= 100 * MB)
+        print("    last round: %s" % describe(ours[10][-1]["memory"])[1])
+    if totals[50]:
+        fifty = statistics.median(totals[50])
+        goal("50 notes, idle: %.1f MB <= 150 MB" % (fifty / MB), fifty <= 150 * MB)
+        print("    last round: %s" % describe(ours[50][-1]["memory"])[1])
+    if 10 in ours:
+        warm = median(pick(ours[10], "wake_warm"))
+        cold = median(pick(ours[10], "wake_cold"))
+        if warm is not None:
+            goal("pointer enter -> live page drawn, warm: %s <= 150 ms (cold, no web process yet: %s)" % (
+                ms(warm), ms(cold)), warm <= 0.150)
+        idle = [r["idle_cpu"] for r in ours[10] if "idle_cpu" in r]
+        if idle:
+            least = min(idle)  # the machine's other work only ever adds to it
+            goal("idle CPU, 10 notes, %.0f s: %.2f CPU-s (least of the rounds) <= 0.1 CPU-s" % (
+                args.idle_seconds, least), least <= 0.1)
+    if xpad[1] and xpad[10]:
+        peer_one = statistics.median(describe(r["memory"])[0] for r in xpad[1])
+        peer_ten = statistics.median(describe(r["memory"])[0] for r in xpad[10])
+        print("  xpad: %.1f MB with 1 note, %.1f MB with 10, %.2f MB per extra note" % (
+            peer_one / MB, peer_ten / MB, (peer_ten - peer_one) / 9 / MB))
     return 0
 
 

@@ -264,6 +264,32 @@ describe("the note page", () => {
     tall.mockRestore();
   });
 
+  it("reports what it shows for a picture only while it is settled", async () => {
+    program
+      .on("begin_drag", () => null)
+      .on("shell:start_move", () => null)
+      .on("touch_note", () => old);
+    const state = () =>
+      (window as unknown as { __quovaPictureState?: () => string | null }).__quovaPictureState?.() ?? null;
+    const old = fresh({ touchedAt: Date.now() - 8 * 86_400_000, color: "mint" });
+    const { host } = await mount(`?id=${ID}&m=22&enter=slap`, old, { tilt: false });
+    expect(state()).toBeNull(); // the slap is still playing
+    vi.advanceTimersByTime(700);
+    const shown = JSON.parse(state()!);
+    expect(shown.note).toEqual(old);
+    expect(shown.settings.tilt).toBe(false);
+    expect(shown.age).toBe(2);
+    // Picked up by its strip: a drag is no moment for a picture, nor is its landing.
+    host.querySelector(".glue")!.dispatchEvent(new MouseEvent("pointerdown", { button: 0, bubbles: true, cancelable: true }));
+    expect(state()).toBeNull();
+    program.emit("drag-end", { label: `note-${ID}` });
+    expect(state()).toBeNull();
+    vi.advanceTimersByTime(400);
+    expect(state()).not.toBeNull();
+    program.emit("note-leaving", { noteId: ID, kind: "crumple" });
+    expect(state()).toBeNull();
+  });
+
   it("lets go of everything when it goes away", async () => {
     await mount(`?id=${ID}&m=22`);
     dispose!();
@@ -272,5 +298,6 @@ describe("the note page", () => {
     for (const event of ["note-changed", "drag-end", "board-hover", "settings-changed", "note-leaving", "note-reveal"]) {
       expect(program.listening(event)).toBe(0);
     }
+    expect((window as unknown as { __quovaPictureState?: unknown }).__quovaPictureState).toBeUndefined();
   });
 });

@@ -10,6 +10,7 @@
 #include "settings/apply_settings.h"
 #include "tray/tray_menu.h"
 #include "windows/desktop_watcher.h"
+#include "windows/note_pictures.h"
 #include "notes/note_windows.h"
 #include "windows/sync_windows.h"
 #include "notes/welcome_note.h"
@@ -66,6 +67,7 @@ void setup_app(App& app) {
   app.set_core(open_storage(app));
   build_tray_icon(app);
   apply_stored_settings(app);
+  start_note_pictures(app);
   open_all_windows(app);
   start_desktop_watcher(app, sync_windows);
   app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });

@@ -14,6 +14,7 @@
 #include "desktops/desktops.h"
 #include "notes/note_spots.h"
 #include "windows/desktop_windows.h"
+#include "windows/note_pictures.h"
 #include "settings/apply_settings.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -124,6 +125,8 @@ RestoreResult replace_with_backup(App& app, const BackupFile& backup) {
     throw;
   }
   if (settings) announce_settings(app, *settings);
+  // The replaced notes' pictures go with them.
+  sweep_note_pictures(app);
   open_all_windows(app);
   emit_data_changed(app);
   return result;

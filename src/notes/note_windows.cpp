@@ -2,6 +2,7 @@
 
 #include "notes/note_windows.h"
 
+#include "windows/note_pictures.h"
 #include "notes/note_window_options.h"
 #include "windows/desktop_windows.h"
 #include "windows/geometry_save.h"
@@ -26,8 +27,13 @@ void create_note_window(App& app, const Note& note, const Settings& settings, st
   const double margin = effects ? note_margin(settings) : 0.0;
   Point spot = keep_on_screen(app, {note.x, note.y}, note_window_size(note));
   app.margins().remember(label, margin);
+  WindowOptions options = note_window_options(note, spot, margin, effects, enter);
+  // A window that opens with an entry effect plays it live; any other may
+  // start asleep, showing the picture its page left last time.
+  options.picture = expected_note_picture(app, note, margin);
+  options.start_awake = !enter.empty();
   try {
-    app.shell().create_window(note_window_options(note, spot, margin, effects, enter));
+    app.shell().create_window(options);
   } catch (const std::exception&) {
     if (app.shell().has_window(label)) return;
     app.margins().forget(label);

@@ -12,6 +12,7 @@
 #include "notes/note_windows.h"
 #include "store/statements.h"
 #include "store/store.h"
+#include "windows/note_pictures.h"
 
 namespace quova {
 
@@ -64,6 +65,7 @@ void purge_note(App& app, const std::string& id) {
     stmt.run();
   });
   send_note_away(app, id, "crumple");
+  sweep_note_pictures(app);
   emit_data_changed(app);
 }
 
@@ -73,6 +75,7 @@ std::int64_t empty_trash(App& app) {
     prepare_checked(conn, kDeleteTrashedNotes, 0).run();
     return conn.changes();
   });
+  sweep_note_pictures(app);
   emit_data_changed(app);
   return deleted;
 }

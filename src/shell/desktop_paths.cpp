@@ -39,6 +39,11 @@ std::filesystem::path app_data_dir_from(const EnvLookup& env) {
   return home_from(env) / ".local" / "share" / kAppId;
 }
 
+std::filesystem::path app_cache_dir_from(const EnvLookup& env) {
+  if (auto cache = absolute_var(env, "XDG_CACHE_HOME")) return *cache / kAppId;
+  return home_from(env) / ".cache" / kAppId;
+}
+
 std::filesystem::path runtime_dir_from(const EnvLookup& env) {
   if (auto runtime = absolute_var(env, "XDG_RUNTIME_DIR")) return *runtime;
   return app_data_dir_from(env);

@@ -19,6 +19,9 @@ EnvLookup process_env();
 // $XDG_DATA_HOME/com.ravix.wobbin, else ~/.local/share/com.ravix.wobbin. Throws
 // Error when no home folder is known.
 std::filesystem::path app_data_dir_from(const EnvLookup& env);
+// $XDG_CACHE_HOME/com.ravix.wobbin, else ~/.cache/com.ravix.wobbin. Throws
+// Error when no home folder is known.
+std::filesystem::path app_cache_dir_from(const EnvLookup& env);
 // $XDG_RUNTIME_DIR, else the application-data folder.
 std::filesystem::path runtime_dir_from(const EnvLookup& env);
 // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.

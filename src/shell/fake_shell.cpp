@@ -269,6 +269,29 @@ std::vector<std::string> FakeShell::started_threads() {
   return threads_;
 }
 
+void FakeShell::set_picture_keeper(PictureKeeper keeper) {
+  std::lock_guard lock(mutex_);
+  picture_keeper_ = std::move(keeper);
+}
+
+void FakeShell::refresh_pictures() {
+  std::lock_guard lock(mutex_);
+  ++picture_refreshes_;
+}
+
+std::optional<PictureKeeper> FakeShell::picture_keeper() {
+  std::lock_guard lock(mutex_);
+  return picture_keeper_;
+}
+
+int FakeShell::picture_refreshes() {
+  std::lock_guard lock(mutex_);
+  return picture_refreshes_;
+}
+
+// The cache beside the data folder, so that a test's one temporary folder holds both.
+std::filesystem::path FakeShell::app_cache_dir() { return app_data_dir() / "cache-home"; }
+
 std::filesystem::path FakeShell::app_data_dir() {
   std::lock_guard lock(mutex_);
   if (data_dir_.empty()) throw Error("no application data folder");

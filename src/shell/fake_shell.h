@@ -63,6 +63,9 @@ class FakeShell : public Shell {
   void set_window_event_handler(WindowEventHandler handler) override;
   bool is_composited() override;
   void set_compositing_handler(std::function<void()> on_change) override;
+  void set_picture_keeper(PictureKeeper keeper) override;
+  void refresh_pictures() override;
+  std::string look_stamp() override { return "fake-look"; }
   void set_invoke_handler(InvokeHandler handler) override;
   void announce(std::string_view event, const std::string& payload,
                 std::optional<std::string> target) override;
@@ -72,6 +75,7 @@ class FakeShell : public Shell {
   void flush_main() override;
   void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;
+  std::filesystem::path app_cache_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const TrayMenu& menu) override;
@@ -99,6 +103,8 @@ class FakeShell : public Shell {
   void fire_window_event(const std::string& label, const WindowEvent& event);
 
   // --- looking at it
+  std::optional<PictureKeeper> picture_keeper();
+  int picture_refreshes();
   std::optional<FakeWindow> window(std::string_view label);
   std::vector<Announcement> announcements();
   std::vector<Announcement> take_announcements();  // and forget them
@@ -172,6 +178,8 @@ class FakeShell : public Shell {
   WindowEventHandler window_event_handler_;
   bool composited_ = true;
   std::function<void()> compositing_handler_;
+  std::optional<PictureKeeper> picture_keeper_;
+  int picture_refreshes_ = 0;
   InvokeHandler invoke_handler_;
   std::vector<std::string> asks_;
   std::function<void(const std::string&, std::function<void()>)> pages_;

@@ -27,6 +27,26 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+// The last picture of a window's page, kept so that a window nobody is using
+// can show it without a web view. `key` names what the page showed (the key
+// is part of the file's name, so a file that exists is the picture of that
+// key); a window whose page would now show something else never shows it.
+struct WindowPicture {
+  std::string key;
+  std::filesystem::path file;
+  bool operator==(const WindowPicture&) const = default;
+};
+
+// What the program tells the shell about its windows' pictures.
+struct PictureKeeper {
+  // The picture the window's page would show now, from the stored records;
+  // none: the window keeps its web view. Called on a worker thread.
+  std::function<std::optional<WindowPicture>(const std::string& label)> expected;
+  // The key of what a page reports it shows (its own JSON text of its state);
+  // none when the report does not read. Called on a worker thread.
+  std::function<std::optional<std::string>(const std::string& label, const std::string& page_state)> key_of_page;
+};
+
 struct WindowOptions {
   std::string label;
   std::string page;  // address of one of the program's pages, e.g. "note.html?id=...&m=22&enter=slap"
@@ -45,6 +65,12 @@ struct WindowOptions {
   bool centered = false;          // placed in the middle of the screen (x and y unused)
   double min_width = 0, min_height = 0;  // logical inner size the user cannot shrink it below
   bool focus_web_view = false;    // the web view takes the keyboard focus when created
+  // A window that may sleep: it shows its page's last picture instead of a
+  // web view while nobody uses it; its page's picture is expected to be this
+  // one, and the window starts asleep when the file exists, unless
+  // `start_awake`. None: the window always keeps its view.
+  std::optional<WindowPicture> picture;
+  bool start_awake = false;  // its page plays something as it opens (an entry effect)
 };
 
 struct PhysicalSize {
@@ -142,6 +168,14 @@ class Shell {
   virtual bool is_composited() = 0;
   // `on_change` runs on the main thread when a compositing manager starts or stops.
   virtual void set_compositing_handler(std::function<void()> on_change) = 0;
+  // How the program keys its windows' pictures; without one no window sleeps.
+  virtual void set_picture_keeper(PictureKeeper keeper) = 0;
+  // Every sleeping window checks its picture anew (the paper ages by the clock);
+  // one that no longer matches gets its view back and a new picture.
+  virtual void refresh_pictures() = 0;
+  // Stands for the look of the program's pages: it changes when they do, so a
+  // picture taken by another build is not shown.
+  virtual std::string look_stamp() = 0;
 
   // --- pages
   virtual void set_invoke_handler(InvokeHandler handler) = 0;
@@ -171,6 +205,7 @@ class Shell {
 
   // --- the rest of the desktop
   virtual std::filesystem::path app_data_dir() = 0;  // throws Error
+  virtual std::filesystem::path app_cache_dir() = 0;  // throws Error
   virtual void build_tray(TrayIcon icon) = 0;         // throws Error
   virtual bool has_tray(std::string_view id) = 0;
   // Replaces the menu of the icon with that id; nothing when there is none. Throws Error.

@@ -16,14 +16,16 @@ namespace quova {
 
 namespace {
 
-// What one switch knows: the desktops, the windows waiting for theirs, and the
-// records behind the open windows.
+// What one switch knows: the desktops, the windows waiting for theirs, the
+// records behind the open windows, and which of those windows the screen
+// showed when the switch was seen.
 struct SyncView {
   std::vector<DesktopEntry> desktops;
   std::set<std::string> pending;
   std::map<std::string, Note> notes;    // live notes by id
   std::map<std::string, Board> boards;  // boards by id
   std::uint64_t current_token = 0;
+  std::set<std::string> on_screen;  // labels of windows with a native handle that the screen shows
 };
 
 // One window's record: its placement and desktop key are all the table looks at.
@@ -42,8 +44,19 @@ auto or_empty(F&& read) -> decltype(read()) {
   }
 }
 
-SyncView read_view(App& app) {
+// Main thread: only it may ask the windows whether they are on the screen.
+std::set<std::string> windows_on_screen(App& app) {
+  std::set<std::string> shown;
+  for (const auto& label : note_and_board_windows(app)) {
+    auto handle = app.shell().native_handle(label);
+    if (handle && app.platform().windows.is_visible(*handle)) shown.insert(label);
+  }
+  return shown;
+}
+
+SyncView read_view(App& app, std::set<std::string> on_screen) {
   SyncView view;
+  view.on_screen = std::move(on_screen);
   view.desktops = read_desktop_list(app.platform().registry);
   view.pending = app.core().with_ui([](UiState& ui) {
     std::set<std::string> labels;
@@ -54,7 +67,6 @@ SyncView read_view(App& app) {
     view.notes.emplace(note.id, std::move(note));
   for (auto& board : or_empty([&] { return query_boards(app.core()); }))
     view.boards.emplace(board.id, std::move(board));
-  view.current_token = cached_current_token(app);
   return view;
 }
 
@@ -104,7 +116,7 @@ Action decide(App& app, const SyncView& view, Subject& s) {
   }
   if (view.pending.count(s.label)) return Action::Reapply;
   auto handle = app.shell().native_handle(s.label);
-  if (!handle || !app.platform().windows.is_visible(*handle)) return Action::Reapply;
+  if (!handle || !view.on_screen.count(s.label)) return Action::Reapply;
   if (s.placement != Placement::Desktop || !s.desktop) return Action::None;
   auto stored = match_desktop(*s.desktop, view.desktops);
   if (!stored) return Action::None;
@@ -125,12 +137,16 @@ void sync_window(App& app, const SyncView& view, const std::string& label, Recor
   if (decide(app, view, subject) == Action::Reapply) open_window_for_label(app, label);
 }
 
-}  // namespace
-
-void sync_windows(App& app) {
+// Off the main thread: everything here may wait for the database, and every
+// window change is posted to the main thread by the functions it calls.
+void sync_from_records(App& app, std::uint64_t token, std::set<std::string> on_screen) {
   end_peek(app);
   end_all_reveals(app);
-  const SyncView view = read_view(app);
+  SyncView view = read_view(app, std::move(on_screen));
+  // The desktop changed again while the records were read: the sync of that
+  // switch, with what the screen showed then, does the work.
+  if (cached_current_token(app) != token) return;
+  view.current_token = token;
   for (const auto& label : note_and_board_windows(app)) {
     if (label.size() < 5) continue;
     if (label.starts_with("note-")) {
@@ -142,6 +158,24 @@ void sync_windows(App& app) {
     }
   }
   emit_data_changed(app);
+}
+
+}  // namespace
+
+void sync_windows(App& app) {
+  const std::uint64_t token = cached_current_token(app);
+  auto on_screen = windows_on_screen(app);
+  try {
+    app.shell().run_async([&app, token, on_screen = std::move(on_screen)]() mutable {
+      try {
+        sync_from_records(app, token, std::move(on_screen));
+      } catch (...) {
+        // The next switch syncs again.
+      }
+    });
+  } catch (...) {
+    // No worker to run it: the next switch syncs again.
+  }
 }
 
 }  // namespace quova

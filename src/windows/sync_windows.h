@@ -8,7 +8,11 @@
 
 namespace quova {
 
-// Main thread. The desktop watcher's re-synchronisation routine.
+// Main thread. The desktop watcher's re-synchronisation routine. It notes
+// which windows the screen shows and leaves the rest to a worker thread: the
+// records are read there, and the windows changed through tasks posted back,
+// so that a switch never holds the main thread (and every window) while the
+// database is busy.
 void sync_windows(App& app);
 
 }  // namespace quova

@@ -232,14 +232,14 @@ def _viewable_children(env):
     return {wid for wid in found if "IsViewable" in x_output(env, "xwininfo", "-id", wid)}
 
 
-def open_menu_at(env, x, y, limit=30):
-    """Right-clicks at (x, y) and waits until a menu window shows there (a busy
-    machine may take seconds); the keys for the menu can follow. Returns
-    whether it showed."""
+def open_menu_at(env, x, y, button=3, limit=30):
+    """Clicks at (x, y), with the right button unless told otherwise, and waits
+    until a menu window shows (a busy machine may take seconds); the keys for
+    the menu can follow. Returns whether it showed."""
     from xsession import wait_until
 
     before = _viewable_children(env)
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], env=env, check=True, timeout=30)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], env=env, check=True, timeout=30)
     try:
         wait_until(lambda: _viewable_children(env) - before, "a menu", limit=limit, step=0.2)
     except AssertionError:

@@ -26,15 +26,17 @@ EnvLookup env_of(std::map<std::string, std::string> vars) {
 
 TEST(DesktopPaths, FollowTheBaseDirectoryVariables) {
   auto with_xdg = env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d"}, {"XDG_RUNTIME_DIR", "/run/user/1"},
-                          {"XDG_CONFIG_HOME", "/c"}});
+                          {"XDG_CONFIG_HOME", "/c"}, {"XDG_CACHE_HOME", "/k"}});
   EXPECT_EQ(app_data_dir_from(with_xdg), "/d/com.ravix.wobbin");
   EXPECT_EQ(runtime_dir_from(with_xdg), "/run/user/1");
   EXPECT_EQ(autostart_dir_from(with_xdg), "/c/autostart");
+  EXPECT_EQ(app_cache_dir_from(with_xdg), "/k/com.ravix.wobbin");
 
   auto bare = env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative/ignored"}});
   EXPECT_EQ(app_data_dir_from(bare), "/home/u/.local/share/com.ravix.wobbin");
   EXPECT_EQ(runtime_dir_from(bare), "/home/u/.local/share/com.ravix.wobbin");
   EXPECT_EQ(autostart_dir_from(bare), "/home/u/.config/autostart");
+  EXPECT_EQ(app_cache_dir_from(bare), "/home/u/.cache/com.ravix.wobbin");
 }
 
 std::string text_of(const std::filesystem::path& file) {

@@ -12,13 +12,14 @@ colour of a window around a tilted sheet. Screenshots of every step go to the
 artifacts folder (the second argument)."""
 
 import os
+import re
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, open_menu_at, start_compositor, shown_window,  # noqa: E402
-                        welcome_note_in_hand, window_facts, window_pixels)
+from app_checks import (check, database, failures, finish, open_menu_at, ppm_pixels, start_compositor,  # noqa: E402
+                        shown_window, welcome_note_in_hand, window_facts, x_output)
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
@@ -43,12 +44,26 @@ def shot(env, artifacts, name):
     subprocess.run(["import", "-window", "root", os.path.join(artifacts, name + ".png")], env=env, timeout=30)
 
 
+def shown_pixels(env, wid):
+    """The RGB bytes the screen shows where the window is (with a compositor,
+    what it composites there)."""
+    info = x_output(env, "xwininfo", "-id", wid)
+    found = [re.search(r"%s:\s+(-?\d+)" % name, info)
+             for name in ("Width", "Height", "Absolute upper-left X", "Absolute upper-left Y")]
+    if not all(found):
+        return b""
+    crop = "%sx%s+%s+%s" % tuple(f.group(1) for f in found)  # the window itself, without its frame
+    data = subprocess.run(["import", "-window", "root", "-crop", crop, "-depth", "8", "ppm:-"], env=env,
+                          capture_output=True, timeout=30).stdout
+    return ppm_pixels(data)
+
+
 def pixels(env, wid):
-    """Waits until the window's pixels hold still (an effect or a fade is over); returns them."""
-    last = window_pixels(env, wid)
+    """Waits until what the window shows holds still (an effect or a fade is over); returns it."""
+    last = shown_pixels(env, wid)
     for _ in range(20):
         time.sleep(0.4)
-        now = window_pixels(env, wid)
+        now = shown_pixels(env, wid)
         if now == last:
             return now
         last = now
@@ -110,9 +125,11 @@ def main(program, artifacts, composited):
                       % (facts, window_facts(env, note)))
                 return finish()
             facts = window_facts(env, note)
-            # Focus that comes without a click shows the end of the writing: the note gets it here, as
-            # it does when it comes back after a switch, so that its writing stays where it is from now on.
-            xdo(env, "windowactivate", "--sync", note, "mousemove", *AWAY)
+            # The end of the writing in view, where the focus coming back after a switch puts it too; then
+            # the focus on the bare desktop, as for most notes most of the time: no caret blinks on the
+            # note, which would have its page drawn anew every half second.
+            xdo(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1", "sleep", "0.3",
+                "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
             reference = pixels(env, note)
             shot(env, artifacts, "redraw-%s-start" % tag)
 
@@ -123,14 +140,15 @@ def main(program, artifacts, composited):
                 check(share < 0.002, "%s: the window shows what it showed before (%.1f%% differs; %s)"
                       % (what, share * 100, "redraw-%s-%s.png" % (tag, name)))
 
-            # The toolbar shows while the pointer is over the note; the switch comes right after.
-            xdo(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + 12, "sleep", "1.5",
-                "mousemove", *AWAY)
+            # The pointer over the note, its toolbar showing, through a switch away and back.
+            xdo(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + facts["height"] // 2, "sleep", "1.5")
+            hovered = pixels(env, note)
             subprocess.run(["wmctrl", "-s", "1"], env=env, timeout=30)
             wait_until(lambda: not (window_facts(env, note) or {}).get("viewable"), "the note to leave", limit=10)
             subprocess.run(["wmctrl", "-s", "0"], env=env, timeout=30)
             wait_until(lambda: (window_facts(env, note) or {}).get("viewable"), "the note to come back", limit=10)
-            looks_as_before("after a desktop switch", "switch")
+            looks_as_before("after a desktop switch, the pointer on it", "switch", before=hovered)
+            xdo(env, "mousemove", *AWAY)
 
             check(open_menu_at(env, facts["x"] + margin + 20, facts["y"] + margin + 8), "the note's menu opens")
             xdo(env, "key", "Escape", "sleep", "0.5", "mousemove", *AWAY)
@@ -152,13 +170,16 @@ def main(program, artifacts, composited):
             dash_reference = pixels(env, dash)
             grab = (d["x"] + 200, d["y"] - 10)  # on the title bar
             drag(env, grab, (grab[0] + facts["x"] - d["x"], grab[1] + facts["y"] - d["y"]), back=True)
-            wait_until(lambda: (window_facts(env, dash) or {}).get("x") == d["x"], "the dashboard back", limit=10)
+            at = lambda wid: (lambda f: (f.get("x"), f.get("y")))(window_facts(env, wid) or {})  # noqa: E731
+            wait_until(lambda: at(dash) == (d["x"], d["y"]), "the dashboard back", limit=10)
             looks_as_before("after the dashboard was dragged across it", "dashboard-across-note")
 
             # The note picked up by its strip, across the dashboard and back.
             grab = (facts["x"] + margin + 30, facts["y"] + margin + 8)
             drag(env, grab, (grab[0] - 800, grab[1] - 420), back=True)
-            wait_until(lambda: (window_facts(env, note) or {}).get("x") == facts["x"], "the note back", limit=10)
+            wait_until(lambda: at(note) == (facts["x"], facts["y"]), "the note back", limit=10)
+            check(at(dash) == (d["x"], d["y"]), "the dashboard stays where it was (%s, then %s)"
+                  % ((d["x"], d["y"]), at(dash)))
             looks_as_before("the dashboard after the note was dragged across it", "note-across-dashboard",
                             wid=dash, before=dash_reference)
         finally:

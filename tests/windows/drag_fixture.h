@@ -39,8 +39,13 @@ class TimerShell : public FakeShell {
     ++timers_asked;
     FakeShell::run_after(delay, std::move(task));
   }
+  std::optional<std::uint64_t> native_handle(std::string_view label) override {
+    if (on_native_handle) on_native_handle(label);
+    return FakeShell::native_handle(label);
+  }
   bool refuse_timers = false;
   int timers_asked = 0;
+  std::function<void(std::string_view)> on_native_handle;
 };
 
 class VisibilityProbe : public LockProbe {

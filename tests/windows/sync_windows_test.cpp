@@ -93,20 +93,37 @@ TEST_F(SyncWindows, ARepairWritesOnlyTheDesktopColumn) {
   board.desktop = DesktopKey{"windows", "F00D", 3, "fullscreen", "Game"};
   save_board(core(), board);
 
-  // Text and name saves land while the routine is under way.
-  probe.on_is_visible = [&, done = false](std::uint64_t id) mutable {
-    if (done || id != handle(first_label)) return;
-    done = true;
+  // Text and name saves land after the routine has read the records and before it repairs
+  // them: when it looks the first window up, which it does once it has read them.
+  bool armed = false, landed = false;
+  shell.on_native_handle = [&](std::string_view label) {
+    if (!armed || landed || label != first_label) return;
+    landed = true;
     modify_note(core(), repaired.id, [](Note& n) { n.content = "{\"edited\":true}"; });
     modify_board(core(), board.id, [](Board& b) { b.name = "Renamed"; });
   };
   sync_windows(app);
+  armed = true;  // the records are read by the task it left
   shell.drain();
+  ASSERT_TRUE(landed);
 
   EXPECT_EQ(stored(repaired).desktop, desk(0).key);
   EXPECT_EQ(stored(repaired).content, "{\"edited\":true}");
   EXPECT_EQ(stored(board).desktop, desk(0).key);
   EXPECT_EQ(stored(board).name, "Renamed");
+}
+
+TEST_F(SyncWindows, LeavesTheWorkToTheNextSwitchWhenTheDesktopChangedAgainMeanwhile) {
+  Note note = make_note();
+  const std::string label = open(note);
+  windows.set_visible(handle(label), false);  // a window the sync would apply again
+  windows.take_log();
+  shell.take_announcements();
+  sync_windows(app);
+  app.layers().set_cached_token(desk(1).token);  // the next switch, seen while the records are read
+  shell.drain();
+  EXPECT_TRUE(windows.log_for(handle(label)).empty());
+  EXPECT_TRUE(events("data-changed").empty());
 }
 
 TEST_F(SyncWindows, AWindowOfANoteInTheTrashIsLeftAlone) {

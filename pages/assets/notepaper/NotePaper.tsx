@@ -11,7 +11,7 @@ import { createNoteEditor, loadContent, type NoteEditor } from "../editor/editor
 import { ageLevel, cornerScale, inkHex, paperHex, paperStyle, penOf, pinColorOf, shapeOf, shownScale, tiltOf, toolbarMode } from "../look";
 import type { Note, NotePatch, Settings } from "../records";
 import { playSound } from "../sounds";
-import { colorItems, noteMenu, penInkSizeMenu, popupMenu, type NoteMenuHandlers, type NoteMode } from "./menus";
+import { colorItems, menuOpen, noteMenu, penInkSizeMenu, popupMenu, type NoteMenuHandlers, type NoteMode } from "./menus";
 import { StripPresses } from "./presses";
 import { NoteSaver } from "./saver";
 import { Toolbar } from "./Toolbar";
@@ -30,6 +30,14 @@ export interface NotePaperHandle {
    * being drawn on; `reveal` scrolls the writing to it.
    */
   focusEditor(reveal: boolean): void;
+  /**
+   * Whether the note shows only itself, as it will stay: no effect playing,
+   * no drawing, menu, resize or save under way, no wet ink. Only such a
+   * note is worth a picture.
+   */
+  settled(): boolean;
+  /** The age level the paper is drawn with. */
+  age(): number;
 }
 
 export interface NotePaperProps {
@@ -277,7 +285,19 @@ export function NotePaper(props: NotePaperProps) {
       playSound("rip");
       later(260, () => playSound("pat"));
     }
-    props.ref?.({ flush: () => saver.flush(), focusEditor });
+    props.ref?.({
+      flush: () => saver.flush(),
+      focusEditor,
+      settled: () =>
+        effect() === "" &&
+        pinEffect() === "" &&
+        !drawing() &&
+        !saver.busy &&
+        cornerStart === null &&
+        !menuOpen() &&
+        body.querySelector(".ink-wet") === null,
+      age,
+    });
   });
 
   onCleanup(() => {

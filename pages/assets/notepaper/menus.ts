@@ -65,6 +65,11 @@ export function describeMenu(entries: MenuEntry[]): { items: MenuItem[]; actions
  * closes; the chosen entry's action runs before this resolves. A menu that
  * cannot be built is not shown (the promise rejects).
  */
+/** Whether one of the page's native menus is showing. */
+export function menuOpen(): boolean {
+  return menusOpen > 0;
+}
+
 export async function popupMenu(entries: Maybe<Maybe<MenuEntry>[]>): Promise<void> {
   const { items, actions } = describeMenu(await resolveMenu(entries));
   let chosen: string | null;

@@ -46,6 +46,22 @@ function report(error: unknown): void {
   console.error("note page:", error);
 }
 
+/**
+ * What the page shows, for the picture the program keeps of it while the note
+ * sleeps: the note, the settings and the age level it is drawn with, as JSON
+ * text; null while it is not settled (still loading, an effect, a drag, a
+ * save or a resize under way), when a picture would catch a moment.
+ */
+export function pictureState(
+  note: Note | null,
+  settings: Settings | null,
+  paper: NotePaperHandle | undefined,
+  moving: boolean,
+): string | null {
+  if (!note || !settings || !paper || moving || !paper.settled()) return null;
+  return JSON.stringify({ note, settings, age: paper.age() });
+}
+
 export function NotePage(props: NoteAddress) {
   const label = `note-${props.id}`;
   const [note, setNote] = createSignal<Note | null>(null);
@@ -100,6 +116,10 @@ export function NotePage(props: NoteAddress) {
     }, CLICK_FOCUS_MS);
   };
 
+  const pictureWindow = window as unknown as { __quovaPictureState?: () => string | null };
+  pictureWindow.__quovaPictureState = () =>
+    pictureState(note(), settings(), paper, lifted() || overBoard() || scales.busy);
+
   onMount(() => {
     window.addEventListener("resize", onResize);
     window.addEventListener("focus", onFocus);
@@ -126,6 +146,7 @@ export function NotePage(props: NoteAddress) {
   });
 
   onCleanup(() => {
+    delete pictureWindow.__quovaPictureState;
     subscriptions.stopAll();
     window.removeEventListener("resize", onResize);
     window.removeEventListener("focus", onFocus);

@@ -12,6 +12,11 @@ export class OneAtATime<T, R> {
     private readonly onError: (error: unknown) => void = () => {},
   ) {}
 
+  /** A request is on its way or waiting. */
+  get busy(): boolean {
+    return this.running || this.waiting !== null;
+  }
+
   request(value: T): void {
     if (this.running) {
       this.waiting = { value };

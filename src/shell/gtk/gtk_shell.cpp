@@ -71,6 +71,7 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   // GTK's start-up makes the class from the program name, capitalised.
   gdk_set_program_class(kAppId);
   impl_ = std::make_unique<Impl>();
+  impl_->shell = this;
   impl_->context = make_web_context(impl_->pages, data_dir);
   impl_->see_through_settings = make_web_settings(options_.drawing != DrawingMode::Software);
   impl_->opaque_settings = make_web_settings(false);
@@ -97,6 +98,33 @@ void GtkShell::compositing_changed(bool composited) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quova-notes: a compositing change failed: %s\n", error_text(e).c_str());
   }
+}
+
+void GtkShell::set_picture_keeper(PictureKeeper keeper) {
+  run_on_main([&] { impl_->keeper = std::move(keeper); });
+}
+
+void GtkShell::refresh_pictures() {
+  post_main([this] { recheck_pictures(*impl_); });
+}
+
+// The embedded files' names carry their content's hash, and their sizes
+// change with them: together they stand for the pages' look.
+std::string GtkShell::look_stamp() {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  auto mix = [&](std::string_view text) {
+    for (unsigned char c : text) {
+      hash ^= c;
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  for (const EmbeddedFile& file : embedded_pages()) {
+    mix(file.path);
+    mix(std::to_string(file.size));
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 void GtkShell::set_compositing_handler(std::function<void()> on_change) {
@@ -242,8 +270,11 @@ void GtkShell::set_invoke_handler(InvokeHandler handler) { channel_.set_handler(
 void GtkShell::announce(std::string_view event, const std::string& payload, std::optional<std::string> target) {
   if (!g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) return;
   post_main([this, event = std::string(event), payload, target = std::move(target)] {
+    const EventTarget about = event_target(event, payload);
+    sleepers_hear(*impl_, about, event, payload);
     for (Host* host : impl_->views) {
       if (target && host->label != *target) continue;
+      if (held_for_page(*host, about)) continue;
       GVariantDict args;
       g_variant_dict_init(&args, nullptr);
       g_variant_dict_insert(&args, "name", "s", event.c_str());
@@ -319,6 +350,8 @@ void GtkShell::fire_window_event(const std::string& label, const WindowEvent& ev
 // --- the rest of the desktop
 
 std::filesystem::path GtkShell::app_data_dir() { return app_data_dir_from(process_env()); }
+
+std::filesystem::path GtkShell::app_cache_dir() { return app_cache_dir_from(process_env()); }
 
 void GtkShell::build_tray(TrayIcon icon) {
   run_on_main([&] {

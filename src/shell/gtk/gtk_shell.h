@@ -72,6 +72,9 @@ class GtkShell : public Shell {
   void set_window_event_handler(WindowEventHandler handler) override;
   bool is_composited() override { return composited_.load(); }
   void set_compositing_handler(std::function<void()> on_change) override;
+  void set_picture_keeper(PictureKeeper keeper) override;
+  void refresh_pictures() override;
+  std::string look_stamp() override;
   void set_invoke_handler(InvokeHandler handler) override;
   void announce(std::string_view event, const std::string& payload,
                 std::optional<std::string> target = std::nullopt) override;
@@ -81,6 +84,7 @@ class GtkShell : public Shell {
   void flush_main() override;
   void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;
+  std::filesystem::path app_cache_dir() override;
   void build_tray(TrayIcon icon) override;
   bool has_tray(std::string_view id) override;
   void set_tray_menu(std::string_view id, const TrayMenu& menu) override;

@@ -7,12 +7,15 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "shell/gtk/embedded_pages.h"
 #include "shell/gtk/global_keys.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tray.h"
+#include "shell/sleep_policy.h"
 
 namespace quova {
 
@@ -29,9 +32,25 @@ struct GtkShell::Host {
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
+  bool ready = false;       // the view's page has drawn its first frame
+
+  // --- sleeping (sleeping_windows.cpp): only for windows opened with a picture
+  std::optional<WindowPicture> expected{};  // what the page would show now; none: never sleeps
+  bool asleep = false;                    // no view, none wanted: the picture shows
+  cairo_surface_t* picture = nullptr;     // shown until the view's page has drawn
+  WakeReason reason = WakeReason::Refresh;  // why it waits for a view
+  bool holding = false;                   // input is held until the page has drawn
+  std::vector<GdkEvent*> held{};          // that input, in order
+  std::vector<std::pair<std::string, std::string>> held_events{};  // announcements for the page
+  gint64 used_at = 0;                     // last input or wake (monotonic µs)
+  unsigned generation = 0;                // bumped by every wake: a sleep begun before it is dropped
+  bool falling_asleep = false;
+  int sleep_failures = 0;                 // pictures that could not be taken in a row
+  bool top_pressed = false;               // a button pressed on the bare window is down
 };
 
 struct GtkShell::Impl {
+  GtkShell* shell = nullptr;
   WebKitWebContext* context = nullptr;
   WebKitSettings* see_through_settings = nullptr;  // the drawing mode's, for see-through windows
   WebKitSettings* opaque_settings = nullptr;       // accelerated compositing off, for every other window
@@ -46,13 +65,28 @@ struct GtkShell::Impl {
   bool pick_scheduled = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
+  std::optional<PictureKeeper> keeper;  // how the program keys pictures; none: no window sleeps
+  guint sleep_clock = 0;
+  // A note page loaded in no window, that keeps the web process warm (spare_page.cpp).
+  GtkShell::Host* spare = nullptr;
+  bool spare_see_through = false;
+  gint64 spare_unused_since = 0;  // no note has needed a view since (0: one has)
+  int spare_wanted = 0;           // a note page drew: 1 for an opaque spare, 2 for a see-through one
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
 WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem::path& data_dir);
 WebKitSettings* make_web_settings(bool accelerated_compositing);
-// A window's web view, bound to its page channel and the navigation rules.
-WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl);
+// A window's web view, bound to its page channel and the navigation rules;
+// drawn as for a see-through window or an opaque one as `see_through` says,
+// else as the window is.
+WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
+                             std::optional<bool> see_through = std::nullopt);
+// Binds the host's view and content manager to it: its page's calls, the
+// navigation rules, its presses (a view taken over by another host is bound anew).
+void bind_web_view(GtkShell::Host& host);
+// Puts the host's view into its window (gtk_windows.cpp).
+void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // The window shows what is behind it: it was asked to be see-through and the
 // screen is composited (gtk_windows.cpp).
 bool draws_see_through(const GtkShell::Host& host);
@@ -64,6 +98,38 @@ void queue_page_load(GtkShell::Impl& impl, GtkShell::Host& host, std::string add
 void page_painted(GtkShell::Impl& impl, GtkShell::Host& host);
 // A view going away: it no longer waits, nor holds the others back.
 void forget_page_load(GtkShell::Impl& impl, GtkShell::Host& host);
+// Starts the next waiting pages when their turn has come.
+void load_next_pages(GtkShell::Impl& impl);
+bool pointer_over(const GtkShell::Host& host);
+
+// --- windows that sleep (sleeping_windows.cpp)
+// A new window with a picture: takes the input it must hold while it wakes,
+// and starts asleep when its picture is on disk; false when it needs its view now.
+bool start_asleep(GtkShell::Impl& impl, GtkShell::Host& host);
+void wake(GtkShell::Impl& impl, GtkShell::Host& host, WakeReason reason);
+// The window's view was made; its page has drawn (input and held
+// announcements are handed over).
+void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host);
+void sleeper_ready(GtkShell::Impl& impl, GtkShell::Host& host);
+// Paints the picture of a window whose page does not show; false when it has none to show.
+bool paint_picture(GtkShell::Host& host, cairo_t* cr);
+// An announcement about to go out, as windows without a drawn page take it:
+// a changed record has its picture checked, an effect wakes its window and
+// waits for the page. True for a window whose page must not get it now.
+void sleepers_hear(GtkShell::Impl& impl, const EventTarget& about, const std::string& event,
+                   const std::string& payload);
+bool held_for_page(const GtkShell::Host& host, const EventTarget& about);
+// Every sleeping window checks its picture against the records anew.
+void recheck_pictures(GtkShell::Impl& impl);
+void forget_sleeper(GtkShell::Host& host);
+
+// --- the spare note page (spare_page.cpp)
+// A note page has drawn: the web process is running, so a spare is cheap to
+// have ready, drawn as a see-through window or an opaque one.
+void keep_spare_page(GtkShell::Impl& impl, bool see_through);
+// Ends the spare once no note has needed a view for a while, so that the web
+// process can end. From the sleep clock.
+void end_unused_spare(GtkShell::Impl& impl, bool notes_live);
 // Serves a quova://app/ request from the embedded pages.
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
 

@@ -87,6 +87,7 @@ void apply_window_look(Host& host) {
 // grey, under a web view still to come or still to draw its first frame: a
 // note is a sheet of its paper from the moment it appears.
 gboolean on_draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
+  if (paint_picture(*static_cast<Host*>(data), cr)) return FALSE;
   if (const auto colour = opaque_background(*static_cast<Host*>(data))) {
     gdk_cairo_set_source_rgba(cr, &*colour);
     cairo_paint(cr);
@@ -107,6 +108,9 @@ void apply_view_look(Host& host) {
 // smallest and largest size both this one): GTK's own fixed-size mode sizes a
 // window round what its web view asks for, and a web view never asks for less
 // than it was given, so such a window grows but never shrinks.
+// The hints also say that the program placed the window: GTK drops that flag
+// when it writes new hints, and a window manager then places the window
+// itself the next time it is shown (after a desktop switch), as if it were new.
 void apply_size(Host& host, double width, double height) {
   const int w = std::max(1, static_cast<int>(width + 0.5));
   const int h = std::max(1, static_cast<int>(height + 0.5));
@@ -115,7 +119,8 @@ void apply_size(Host& host, double width, double height) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = w;
     hints.min_height = hints.max_height = h;
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  GdkWindowHints(GDK_HINT_POS | GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
   gtk_window_set_default_size(window, w, h);
   gtk_window_resize(window, w, h);
@@ -207,8 +212,11 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
     if (!options.skip_taskbar) gdk_window_set_group(gdk_window, gdk_window);
   }
 
-  // The web view comes when the page's turn to load comes (page_loads.cpp).
-  queue_page_load(*impl_, *host, "quova://app/" + options.page);
+  // The web view comes when the page's turn to load comes (page_loads.cpp);
+  // a window that shows its picture wants none yet.
+  host->impl = impl_.get();
+  host->address = "quova://app/" + options.page;
+  if (!start_asleep(*impl_, *host)) queue_page_load(*impl_, *host, host->address);
   if (options.visible) gtk_widget_show(host->window);
 }
 
@@ -218,11 +226,16 @@ bool draws_see_through(const Host& host) {
 }
 
 void attach_web_view(GtkShell::Impl& impl, Host& host) {
-  host.view = make_web_view(host, impl);
+  make_web_view(host, impl);
+  place_web_view(impl, host);
+}
+
+void place_web_view(GtkShell::Impl& impl, Host& host) {
   apply_view_look(host);
   gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
   gtk_widget_show(GTK_WIDGET(host.view));
   impl.views.push_back(&host);
+  sleeper_view_attached(impl, host);
   // The view is the window's focus widget, as GTK makes the only child of a
   // window shown with it; a window shown before it came would have none.
   gtk_widget_grab_focus(GTK_WIDGET(host.view));
@@ -235,6 +248,7 @@ void GtkShell::host_destroyed(Host* host) {
   impl_->hosts.erase(host->id);
   std::erase(impl_->views, host);
   forget_page_load(*impl_, *host);
+  forget_sleeper(*host);
   if (host->content) g_signal_handlers_disconnect_by_data(host->content, host);
   if (host->view) g_signal_handlers_disconnect_by_data(host->view, host);
   if (host->last_press) gdk_event_free(host->last_press);
@@ -249,7 +263,13 @@ void GtkShell::reload_all_views() {
   // Every view shared the process that died: each reports it, one reload pass serves them all.
   post_main([this] {
     impl_->reload_scheduled = false;
-    for (Host* host : impl_->views) webkit_web_view_reload(host->view);
+    for (Host* host : impl_->views) {
+      // Input waits for the page again, and is handed over once it has drawn.
+      host->ready = false;
+      // Its own page, not a reload: a view whose page had not yet come (a
+      // note waking) has nothing to reload.
+      webkit_web_view_load_uri(host->view, host->address.c_str());
+    }
   });
 }
 

@@ -21,25 +21,20 @@ using Host = GtkShell::Host;
 constexpr guint kLoadPatienceMs = 3000;
 constexpr std::size_t kLoadsAtOnce = 2;
 
-bool under_pointer(const Host& host, int x, int y) {
-  if (!gtk_widget_get_visible(host.window)) return false;
-  int left = 0, top = 0, width = 0, height = 0;
-  gtk_window_get_position(GTK_WINDOW(host.window), &left, &top);
-  gtk_window_get_size(GTK_WINDOW(host.window), &width, &height);
-  return left <= x && x < left + width && top <= y && y < top + height;
-}
-
-std::size_t next_to_load(const std::vector<Host*>& waiting) {
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (pointer) {
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    // The newest window under the pointer is the one the user sees there.
-    for (std::size_t i = waiting.size(); i-- > 0;)
-      if (under_pointer(*waiting[i], x, y)) return i;
+// The most pressing first (the user reaching for a window, then an effect to
+// play, then pictures to draw anew); among equals the window under the
+// pointer, as the user sees it there, otherwise the newest.
+std::optional<std::size_t> next_to_load(const GtkShell::Impl& impl) {
+  std::vector<LoadCandidate> candidates;
+  candidates.reserve(impl.waiting.size());
+  for (const Host* host : impl.waiting) {
+    const bool sleeps = host->expected.has_value();
+    candidates.push_back({sleeps ? host->reason : WakeReason::Event, pointer_over(*host), sleeps});
   }
-  return waiting.size() - 1;
+  std::size_t live = 0;
+  for (const Host* host : impl.views)
+    if (host->expected) ++live;
+  return next_to_wake(candidates, live);
 }
 
 void start_next(GtkShell::Impl& impl);
@@ -57,8 +52,10 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpoint
   return FALSE;
 }
 
-void start_one(GtkShell::Impl& impl) {
-  const std::size_t at = next_to_load(impl.waiting);
+bool start_one(GtkShell::Impl& impl) {
+  const auto next = next_to_load(impl);
+  if (!next) return false;
+  const std::size_t at = *next;
   Host* host = impl.waiting[at];
   impl.waiting.erase(impl.waiting.begin() + static_cast<std::ptrdiff_t>(at));
   impl.loading.push_back(host);
@@ -71,11 +68,13 @@ void start_one(GtkShell::Impl& impl) {
   attach_web_view(impl, *host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   webkit_web_view_load_uri(host->view, host->address.c_str());
+  return true;
 }
 
 void start_next(GtkShell::Impl& impl) {
   const std::size_t limit = impl.first_painted ? kLoadsAtOnce : 1;
-  while (impl.loading.size() < limit && !impl.waiting.empty()) start_one(impl);
+  while (impl.loading.size() < limit && !impl.waiting.empty())
+    if (!start_one(impl)) break;
 }
 
 }  // namespace
@@ -98,7 +97,23 @@ void queue_page_load(GtkShell::Impl& impl, Host& host, std::string address) {
 
 void page_painted(GtkShell::Impl& impl, Host& host) {
   impl.first_painted = true;
+  sleeper_ready(impl, host);
   done_loading(impl, host);
+}
+
+void load_next_pages(GtkShell::Impl& impl) { start_next(impl); }
+
+bool pointer_over(const Host& host) {
+  if (!gtk_widget_get_visible(host.window)) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  int left = 0, top = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(host.window), &left, &top);
+  gtk_window_get_size(GTK_WINDOW(host.window), &width, &height);
+  return left <= x && x < left + width && top <= y && y < top + height;
 }
 
 void forget_page_load(GtkShell::Impl& impl, Host& host) {

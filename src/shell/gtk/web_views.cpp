@@ -159,7 +159,6 @@ WebKitUserContentManager* make_content_manager(Host& host) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, pages_only, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::quova", G_CALLBACK(on_page_call), &host);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quova", nullptr);
   return content;
 }
@@ -214,14 +213,24 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
   return settings;
 }
 
-WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
+void bind_web_view(Host& host) {
+  g_signal_connect(host.content, "script-message-with-reply-received::quova", G_CALLBACK(on_page_call), &host);
+  g_signal_connect(host.view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
+  g_signal_connect(host.view, "create", G_CALLBACK(refuse_new_window), &host);
+  g_signal_connect(host.view, "button-press-event", G_CALLBACK(on_button_press), &host);
+  g_signal_connect(host.view, "button-release-event", G_CALLBACK(on_button_release), &host);
+  g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
+}
+
+WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl, std::optional<bool> see_through) {
   host.content = make_content_manager(host);
   // Accelerated compositing is what keeps a see-through margin free of old
   // frames. An opaque window does not need it, and on a screen that nothing
   // composites it leaves patches of bare window colour wherever another
   // window or a menu uncovered the view, until the page draws again; drawn
   // without it, the view repaints what is uncovered and costs less memory.
-  WebKitSettings* settings = draws_see_through(host) ? impl.see_through_settings : impl.opaque_settings;
+  WebKitSettings* settings =
+      see_through.value_or(draws_see_through(host)) ? impl.see_through_settings : impl.opaque_settings;
   // Every view after the first shares the first live view's web process.
   WebKitWebView* relative = impl.views.empty() ? nullptr : impl.views.front()->view;
   GObject* view = relative
@@ -232,13 +241,9 @@ WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl) {
                                               "user-content-manager", host.content, "settings", settings,
                                               nullptr));
   g_object_unref(host.content);  // the view keeps it
-  auto* web_view = WEBKIT_WEB_VIEW(view);
-  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
-  g_signal_connect(web_view, "create", G_CALLBACK(refuse_new_window), &host);
-  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button_press), &host);
-  g_signal_connect(web_view, "button-release-event", G_CALLBACK(on_button_release), &host);
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
-  return web_view;
+  host.view = WEBKIT_WEB_VIEW(view);
+  bind_web_view(host);
+  return host.view;
 }
 
 }  // namespace quova

@@ -1,0 +1,534 @@
+// Windows that sleep. A note nobody is using shows the last picture of its
+// page, painted by the window itself, and has no web view: each live view
+// costs its web process several megabytes, a picture a fraction of one. The
+// window gets its view back when the user reaches for it (pointer, press,
+// keys, focus), when its page must play an effect, or when its picture no
+// longer matches the note; it gives the view up again once nobody has used it
+// for a while. Input made while the view comes is held here and handed to the
+// page, in order, once the page has drawn: nothing typed into a waking note
+// is lost. The rules of when are in shell/sleep_policy.h.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/gtk/gtk_shell_impl.h"
+
+namespace quova {
+
+namespace {
+
+using Host = GtkShell::Host;
+using std::chrono::milliseconds;
+
+constexpr guint kSleepClockMs = 250;
+constexpr int kSleepFailuresAllowed = 3;
+constexpr const char* kStateScript = "window.__quovaPictureState ? window.__quovaPictureState() : null";
+
+// QUOVA_SLEEP_LOG=1 tells on standard error when each window sleeps, wakes
+// (and why) and has its page back: what the GUI checks count.
+void tell(const char* what, const Host& host, const char* why = "") {
+  static const bool on = [] {
+    const char* value = g_getenv("QUOVA_SLEEP_LOG");
+    return value && *value == '1';
+  }();
+  if (!on) return;
+  std::fprintf(stderr, "quova-notes: %s %s%s%s\n", what, host.label.c_str(), *why ? " " : "", why);
+  std::fflush(stderr);
+}
+
+const char* reason_name(WakeReason reason) {
+  switch (reason) {
+    case WakeReason::Input: return "input";
+    case WakeReason::Event: return "event";
+    case WakeReason::Refresh: return "refresh";
+  }
+  return "";
+}
+
+bool sleeps(const Host& host) { return host.expected.has_value() && host.sleep_failures < kSleepFailuresAllowed; }
+
+void used(Host& host) { host.used_at = g_get_monotonic_time(); }
+
+Host* host_by_id(GtkShell::Impl& impl, std::uint64_t id) {
+  auto it = impl.hosts.find(id);
+  return it == impl.hosts.end() ? nullptr : it->second;
+}
+
+// --- pictures on disk
+
+cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
+  const int fd = *static_cast<int*>(closure);
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Written beside its place and moved there, readable by the user alone: the
+// picture shows the writing.
+bool save_picture(cairo_surface_t* surface, const std::filesystem::path& file) {
+  const std::filesystem::path part = file.string() + ".part";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  int closure = fd;
+  const bool written = cairo_surface_write_to_png_stream(surface, write_to_fd, &closure) == CAIRO_STATUS_SUCCESS;
+  const bool closed = ::close(fd) == 0;
+  std::error_code ec;
+  if (!written || !closed) {
+    std::filesystem::remove(part, ec);
+    return false;
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
+  return !ec;
+}
+
+cairo_surface_t* load_picture(const Host& host, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(host.window), &width, &height);
+  const int scale = gtk_widget_get_scale_factor(host.window);
+  // A picture of another size belongs to another window: it would not fit.
+  if (cairo_image_surface_get_width(surface) != width * scale ||
+      cairo_image_surface_get_height(surface) != height * scale) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+void drop_picture(Host& host) {
+  if (!host.picture) return;
+  cairo_surface_destroy(host.picture);
+  host.picture = nullptr;
+  gtk_widget_queue_draw(host.window);
+}
+
+// --- input held while the view comes
+
+bool is_input(const GdkEvent* event) {
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_pointer(const GdkEvent* event) { return is_input(event) && event->type != GDK_KEY_PRESS && event->type != GDK_KEY_RELEASE; }
+
+void hold(Host& host, const GdkEvent* event) {
+  // Of the moves, only the last one counts: it says where the pointer is.
+  if (event->type == GDK_MOTION_NOTIFY && !host.held.empty() && host.held.back()->type == GDK_MOTION_NOTIFY) {
+    gdk_event_free(host.held.back());
+    host.held.pop_back();
+  }
+  host.held.push_back(gdk_event_copy(event));
+}
+
+// The event as the view would have had it: on the view's own window (which
+// lies at the window's origin, so the coordinates stay).
+void send_to_view(Host& host, GdkEvent* event) {
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(host.view));
+  if (!target) return;
+  GdkEvent* copy = gdk_event_copy(event);
+  if (copy->any.window) g_object_unref(copy->any.window);
+  copy->any.window = GDK_WINDOW(g_object_ref(target));
+  copy->any.send_event = FALSE;
+  gtk_widget_event(GTK_WIDGET(host.view), copy);
+  gdk_event_free(copy);
+}
+
+void hand_over(Host& host) {
+  host.holding = false;
+  // The view follows its own button from here (the replayed press and what
+  // comes after it); a release taken by a window move never reaches the window.
+  host.top_pressed = false;
+  std::vector<GdkEvent*> held = std::move(host.held);
+  host.held.clear();
+  for (GdkEvent* event : held) {
+    if (host.view) send_to_view(host, event);
+    gdk_event_free(event);
+  }
+}
+
+// On the bare window (no view, or one whose page has not drawn): everything
+// the user does wakes it, and is held until the page can take it.
+gboolean on_window_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (!is_input(event)) return FALSE;
+  used(host);
+  if (event->type == GDK_BUTTON_PRESS) host.top_pressed = true;
+  if (event->type == GDK_BUTTON_RELEASE) host.top_pressed = false;
+  if (host.view && host.ready && !host.holding) {
+    // The grab of a press made on the bare window keeps the pointer's events
+    // on it after the view came: they belong to the view.
+    if (is_pointer(event) && event->any.window == gtk_widget_get_window(host.window)) {
+      send_to_view(host, event);
+      return TRUE;
+    }
+    return FALSE;  // keys: on to the focused view as usual
+  }
+  hold(host, event);
+  host.holding = true;
+  wake(*host.impl, host, WakeReason::Input);
+  return TRUE;
+}
+
+gboolean on_window_crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  used(host);
+  if (event->type == GDK_ENTER_NOTIFY && host.asleep) wake(*host.impl, host, WakeReason::Input);
+  return FALSE;
+}
+
+gboolean on_window_focus(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  used(host);
+  if (host.asleep) wake(*host.impl, host, WakeReason::Input);
+  return FALSE;
+}
+
+void on_view_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) tell("loading", *static_cast<Host*>(data));
+}
+
+gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (!is_input(event)) return FALSE;
+  used(host);
+  if (host.ready && !host.holding) return FALSE;
+  hold(host, event);
+  host.holding = true;
+  return TRUE;
+}
+
+// --- falling asleep
+
+bool focused(const Host& host) { return gtk_window_is_active(GTK_WINDOW(host.window)); }
+
+std::size_t live_sleepers(const GtkShell::Impl& impl) {
+  std::size_t live = 0;
+  for (const Host* host : impl.views)
+    if (host->expected) ++live;
+  return live;
+}
+
+bool under_pressure(const GtkShell::Impl& impl) {
+  if (live_sleepers(impl) > kLiveViews) return true;
+  for (const Host* host : impl.waiting)
+    if (host->expected) return true;
+  return false;
+}
+
+SleepState state_of(const Host& host) {
+  SleepState s;
+  s.ready = host.ready;
+  s.focused = focused(host);
+  s.under_pointer = pointer_over(host);
+  s.pressed = host.pressed || host.top_pressed;
+  s.holding = host.holding || !host.held_events.empty();
+  s.idle = milliseconds((g_get_monotonic_time() - host.used_at) / 1000);
+  return s;
+}
+
+void give_up_view(GtkShell::Impl& impl, Host& host) {
+  forget_page_load(impl, host);
+  std::erase(impl.views, &host);
+  if (host.content) g_signal_handlers_disconnect_by_data(host.content, &host);
+  g_signal_handlers_disconnect_by_data(host.view, &host);
+  gtk_widget_destroy(GTK_WIDGET(host.view));
+  host.view = nullptr;
+  host.content = nullptr;
+  host.ready = false;
+  host.asleep = true;
+  tell("sleep", host);
+  gtk_widget_queue_draw(host.window);
+  load_next_pages(impl);
+}
+
+struct SleepRequest {
+  GtkShell::Impl* impl;
+  std::uint64_t id;
+  unsigned generation;
+  std::string state;
+};
+
+enum class Taken { Saved, Mismatch, Unsaved };
+
+// Not now: the idle time starts again, so the next try comes a while later.
+void sleep_later(Host& host) {
+  host.falling_asleep = false;
+  used(host);
+}
+
+void finish_sleep(GtkShell::Impl& impl, std::uint64_t id, unsigned generation, cairo_surface_t* surface, Taken taken) {
+  Host* host = host_by_id(impl, id);
+  if (!host || !host->falling_asleep || host->generation != generation || !host->view) {
+    if (host && host->generation == generation) host->falling_asleep = false;
+    cairo_surface_destroy(surface);
+    return;
+  }
+  host->falling_asleep = false;
+  if (taken != Taken::Saved) {
+    // A page that had not caught up with its note tries again later; a cache
+    // that cannot be written leaves the window its view, as every window had
+    // before pictures.
+    sleep_later(*host);
+    if (taken == Taken::Unsaved) ++host->sleep_failures;
+    cairo_surface_destroy(surface);
+    return;
+  }
+  host->sleep_failures = 0;
+  if (!may_sleep(state_of(*host), under_pressure(impl))) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  if (host->picture) cairo_surface_destroy(host->picture);
+  host->picture = surface;
+  give_up_view(impl, *host);
+}
+
+// What the view shows on the screen, drawn again into a picture: the same
+// frame the window shows (WebKit's own snapshot paints the page anew, with
+// text smoothed differently), whatever covers the window.
+cairo_surface_t* draw_view(Host& host) {
+  GtkWidget* view = GTK_WIDGET(host.view);
+  const int scale = gtk_widget_get_scale_factor(view);
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(view, cr);
+  cairo_destroy(cr);
+  cairo_surface_set_device_scale(surface, 1, 1);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void take_picture(GtkShell::Impl& impl, Host& host, SleepRequest request) {
+  cairo_surface_t* surface = draw_view(host);
+  if (!surface) return sleep_later(host);
+  // Whether the page showed what the records say, and saving the picture,
+  // are for a worker: neither may hold up the windows.
+  PictureKeeper keeper = *impl.keeper;
+  impl.shell->run_async([&impl, keeper, label = host.label, request = std::move(request), surface] {
+    Taken taken = Taken::Mismatch;
+    try {
+      const auto expected = keeper.expected(label);
+      const auto shown = keeper.key_of_page(label, request.state);
+      if (expected && shown && *shown == expected->key)
+        taken = save_picture(surface, expected->file) ? Taken::Saved : Taken::Unsaved;
+    } catch (const std::exception&) {
+    }
+    impl.shell->post_main([&impl, request, surface, taken] {
+      finish_sleep(impl, request.id, request.generation, surface, taken);
+    });
+  });
+}
+
+void on_page_state(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<SleepRequest> request(static_cast<SleepRequest*>(data));
+  GtkShell::Impl& impl = *request->impl;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  std::string state;
+  if (value && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    state = text ? text : "";
+    g_free(text);
+  }
+  if (value) g_object_unref(value);
+  Host* host = host_by_id(impl, request->id);
+  if (!host || host->generation != request->generation || !host->view) return;
+  if (state.empty()) {
+    // The page is busy (an effect, a save, a menu): another time.
+    sleep_later(*host);
+    return;
+  }
+  request->state = std::move(state);
+  take_picture(impl, *host, std::move(*request));
+}
+
+void fall_asleep(GtkShell::Impl& impl, Host& host) {
+  host.falling_asleep = true;
+  auto* request = new SleepRequest{&impl, host.id, host.generation, {}};
+  webkit_web_view_evaluate_javascript(host.view, kStateScript, -1, nullptr, nullptr, nullptr, on_page_state,
+                                      request);
+}
+
+gboolean sleep_clock(gpointer data) {
+  auto& impl = *static_cast<GtkShell::Impl*>(data);
+  if (!impl.keeper) return G_SOURCE_CONTINUE;
+  const bool pressure = under_pressure(impl);
+  bool notes_waiting = false;
+  for (const Host* host : impl.waiting) notes_waiting = notes_waiting || host->expected.has_value();
+  end_unused_spare(impl, live_sleepers(impl) > 0 || notes_waiting);
+  if (impl.spare_wanted && impl.loading.empty()) {
+    keep_spare_page(impl, impl.spare_wanted == 2);
+    impl.spare_wanted = 0;
+  }
+  for (Host* host : std::vector<Host*>(impl.views)) {
+    if (!sleeps(*host) || host->falling_asleep) continue;
+    if (may_sleep(state_of(*host), pressure)) fall_asleep(impl, *host);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void start_sleep_clock(GtkShell::Impl& impl) {
+  if (!impl.sleep_clock) impl.sleep_clock = g_timeout_add(kSleepClockMs, sleep_clock, &impl);
+}
+
+// --- pictures checked against the records
+
+void recheck(GtkShell::Impl& impl, Host& host) {
+  if (!impl.keeper) return;
+  PictureKeeper keeper = *impl.keeper;
+  impl.shell->run_async([&impl, keeper, label = host.label, id = host.id] {
+    std::optional<WindowPicture> expected;
+    try {
+      expected = keeper.expected(label);
+    } catch (const std::exception&) {
+    }
+    impl.shell->post_main([&impl, id, expected] {
+      Host* host = host_by_id(impl, id);
+      if (!host || !host->expected) return;
+      const bool changed = !expected || expected->key != host->expected->key;
+      if (expected) host->expected = expected;
+      // Only a window that shows its picture needs a new one now; a live
+      // view takes its picture when it next falls asleep.
+      if (changed && host->asleep) wake(impl, *host, WakeReason::Refresh);
+    });
+  });
+}
+
+}  // namespace
+
+bool start_asleep(GtkShell::Impl& impl, Host& host) {
+  host.expected = host.options.picture;
+  if (!host.expected) return false;
+  start_sleep_clock(impl);
+  gtk_widget_add_events(host.window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                         GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                         GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK);
+  g_signal_connect(host.window, "event", G_CALLBACK(on_window_input), &host);
+  g_signal_connect(host.window, "enter-notify-event", G_CALLBACK(on_window_crossing), &host);
+  g_signal_connect(host.window, "leave-notify-event", G_CALLBACK(on_window_crossing), &host);
+  g_signal_connect(host.window, "focus-in-event", G_CALLBACK(on_window_focus), &host);
+  used(host);
+  if (host.options.start_awake) return false;
+  host.picture = load_picture(host, host.expected->file);
+  host.asleep = host.picture != nullptr;
+  if (host.asleep) tell("asleep", host);
+  return host.asleep;
+}
+
+void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {
+  used(host);
+  ++host.generation;
+  host.falling_asleep = false;
+  if (!host.asleep) {
+    // Already waiting for its view: a more pressing reason moves it up.
+    if (reason > host.reason) host.reason = reason;
+    return;
+  }
+  host.asleep = false;
+  host.reason = reason;
+  tell("wake", host, reason_name(reason));
+  queue_page_load(impl, host, host.address);
+}
+
+void sleeper_view_attached(GtkShell::Impl&, Host& host) {
+  if (!host.expected) return;
+  host.ready = false;
+  g_signal_connect(host.view, "event", G_CALLBACK(on_view_input), &host);
+  g_signal_connect(host.view, "load-changed", G_CALLBACK(on_view_load), &host);
+  // The picture shows through until the page has drawn.
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(host.view, &clear);
+}
+
+void sleeper_ready(GtkShell::Impl& impl, Host& host) {
+  host.ready = true;
+  if (!host.expected) return;
+  used(host);
+  tell("ready", host);
+  drop_picture(host);
+  hand_over(host);
+  // Made by the clock a moment later, not now: the page that just came has the web process first.
+  impl.spare_wanted = draws_see_through(host) ? 2 : 1;
+  auto events = std::move(host.held_events);
+  host.held_events.clear();
+  for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);
+}
+
+bool paint_picture(Host& host, cairo_t* cr) {
+  if (!host.picture || host.ready) return false;
+  const double scale = gtk_widget_get_scale_factor(host.window);
+  cairo_save(cr);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, host.picture, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+void sleepers_hear(GtkShell::Impl& impl, const EventTarget& about, const std::string& event,
+                   const std::string& payload) {
+  if (about.action == SleeperAction::Ignore) return;
+  if (about.label.empty()) return recheck_pictures(impl);
+  for (auto& [id, host] : impl.hosts) {
+    if (host->label != about.label || !host->expected) continue;
+    if (about.action == SleeperAction::Recheck) {
+      if (host->asleep) recheck(impl, *host);
+    } else if (!host->ready) {
+      host->held_events.emplace_back(event, payload);
+      wake(impl, *host, WakeReason::Event);
+    } else {
+      used(*host);
+    }
+  }
+}
+
+bool held_for_page(const Host& host, const EventTarget& about) {
+  return about.action == SleeperAction::Deliver && host.expected && !host.ready && host.label == about.label;
+}
+
+void recheck_pictures(GtkShell::Impl& impl) {
+  for (auto& [id, host] : impl.hosts)
+    if (host->asleep) recheck(impl, *host);
+}
+
+void forget_sleeper(Host& host) {
+  if (host.picture) cairo_surface_destroy(host.picture);
+  host.picture = nullptr;
+  for (GdkEvent* event : host.held) gdk_event_free(event);
+  host.held.clear();
+}
+
+}  // namespace quova

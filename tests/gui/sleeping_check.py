@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""A note nobody uses sleeps: its window shows the last picture of its page and
+the web process ends. Checked in the real app, with a compositing manager and
+without one:
+- the sleeping note's pixels are its live page's (anti-aliasing aside);
+- the pointer resting on it wakes it once, and it does not sleep under the
+  pointer (no wake and sleep loop);
+- a click into the sleeping note's writing followed at once by typing puts the
+  text where the click landed, and it is saved;
+- two quick presses on the strip of a sleeping note fold it, and a drag of its
+  strip moves it;
+- peeking floats the sleeping note as a live one;
+- the web process killed while a note wakes loses nothing typed into it, and
+  the note comes back.
+
+    sleeping_check.py PROGRAM [--composited]
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_checks import (check, database, failures, finish, margin, query, welcome_note_in_hand,  # noqa: E402
+                        window_facts, window_pixels, x_output)
+from xsession import XSession, _children, alive, end_pid, wait_until  # noqa: E402
+
+FIRST_LINE = "Hi! I'm a wobbin note."
+
+
+def plain_of(db_path, note_id):
+    rows = query(db_path, "SELECT plain FROM notes WHERE id = ?", (note_id,)) or [("",)]
+    return rows[0][0] or ""
+
+
+def note_row(db_path, note_id, columns):
+    rows = query(db_path, "SELECT %s FROM notes WHERE id = ?" % columns, (note_id,)) or [None]
+    return rows[0]
+
+
+def web_processes(pid):
+    """The WebKit web processes under the program (none while every note sleeps)."""
+    found, todo = [], [pid]
+    while todo:
+        for child in _children(todo.pop()):
+            todo.append(child)
+            try:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read().startswith("WebKitWebProces"):
+                        found.append(child)
+            except OSError:
+                pass
+    return found
+
+
+class SleepLog:
+    """The program's own account of its windows (QUOVA_SLEEP_LOG=1)."""
+
+    def __init__(self, x, label):
+        self.x, self.label = x, label
+
+    def lines(self, what):
+        return re.findall(r"^quova-notes: %s %s\b.*$" % (what, re.escape(self.label)), self.x.log(), re.M)
+
+    def count(self, what):
+        return len(self.lines(what))
+
+    def wait(self, what, count, limit=30):
+        try:
+            wait_until(lambda: self.count(what) >= count, "%s #%d of %s" % (what, count, self.label), limit=limit)
+        except AssertionError:
+            pass
+        return self.count(what) >= count
+
+
+def same_picture(live, asleep, width):
+    """(alike, how many pixels differ by more than anti-aliasing explains, the
+    largest difference). Glyph edges are smoothed a shade differently when a
+    page is drawn for a picture: a pixel counts as different only when its
+    value lies outside what the live page shows around it (its 3 x 3
+    neighbourhood, give or take a little), which missing, moved or other
+    writing, colour or shading would."""
+    if len(live) != len(asleep) or not live or width <= 0:
+        return False, -1, -1
+    count = len(live) // 3
+    height = count // width
+    differing, largest = 0, 0
+    for y in range(height):
+        for x in range(width):
+            i = (y * width + x) * 3
+            d = max(abs(live[i + c] - asleep[i + c]) for c in range(3))
+            largest = max(largest, d)
+            if d <= 8:
+                continue
+            around = [((yy * width + xx) * 3) for yy in range(max(0, y - 1), min(height, y + 2))
+                      for xx in range(max(0, x - 1), min(width, x + 2))]
+            inside = all(min(live[j + c] for j in around) - 8 <= asleep[i + c] <= max(live[j + c] for j in around) + 8
+                         for c in range(3))
+            if not inside:
+                differing += 1
+    return differing <= count // 1000, differing, largest
+
+
+def save_shot(env, wid, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["import", "-window", wid, path], env=env, timeout=30)
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30)
+
+
+class Elsewhere:
+    """Another program's window, far from the note, where the user turns."""
+
+    def __init__(self, x, env):
+        self.env = env
+        self.process = subprocess.Popen(["xmessage", "-geometry", "+1000+700", "another program"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        x.processes.append(self.process)
+        self.wid = wait_until(lambda: x_output(env, "xdotool", "search", "--onlyvisible", "--class", "Xmessage").split(),
+                              "the other program's window")[-1]
+
+    def turn_to(self):
+        """The pointer off the note, the focus to the other program."""
+        xdotool(self.env, "mousemove", 1270, 790)
+        xdotool(self.env, "windowactivate", "--sync", self.wid)
+
+
+def main(program, composited, artifacts):
+    with XSession() as x:
+        env = x.env(QUOVA_SLEEP_LOG="1")
+        if composited:
+            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL))
+        db_path = database(env)
+        _, pid = x.start_app(program, env)
+        try:
+            note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
+            if not wid:
+                return finish()
+            log = SleepLog(x, "note-" + note_id)
+            elsewhere = Elsewhere(x, env)
+            let_go = lambda _env: elsewhere.turn_to()  # noqa: E731
+            m = margin(db_path, composited)
+            paper = (facts["x"] + m, facts["y"] + m)
+
+            # --- the picture is the page
+            let_go(env)
+            time.sleep(1.0)  # the toolbar fades, the caret goes with the focus
+            live = window_pixels(env, wid)
+            shots = os.path.join(artifacts, "composited" if composited else "plain")
+            save_shot(env, wid, os.path.join(shots, "live.png"))
+            check(log.wait("sleep", 1), "a note nobody uses falls asleep")
+            asleep = window_pixels(env, wid)
+            save_shot(env, wid, os.path.join(shots, "asleep.png"))
+            alike, differing, largest = same_picture(live, asleep, facts["width"])
+            check(alike, "the sleeping note shows its live page's pixels (%d differ, largest %d)" % (differing, largest))
+            try:
+                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
+            except AssertionError:
+                pass
+            check(not web_processes(pid), "no web process runs while every note sleeps")
+
+            # --- under the pointer: awake, once
+            xdotool(env, "mousemove", paper[0] + 120, paper[1] + 200)
+            check(log.wait("ready", 2), "the pointer on it wakes it")
+            time.sleep(6)  # twice the idle time: a loop would show
+            check(log.count("wake") == 1 and log.count("sleep") == 1,
+                  "it stays awake under the pointer (%d wakes, %d sleeps)" % (log.count("wake"), log.count("sleep")))
+            let_go(env)
+            check(log.wait("sleep", 2), "it sleeps again once the pointer has left")
+
+            # --- a click into the writing and typing at once
+            xdotool(env, "mousemove", paper[0] + 200, paper[1] + 56, "click", 1, "type", "--delay", 40, "XYZ")
+            try:
+                wait_until(lambda: "XYZ" in plain_of(db_path, note_id), "the typing to be saved", limit=30)
+            except AssertionError:
+                pass
+            text = plain_of(db_path, note_id)
+            first = text.split("\n")[0]
+            check("XYZ" in first and not first.startswith("XYZ") and FIRST_LINE[:4] in first,
+                  "the text typed right after the click landed where the click did (%r)" % text[:60])
+            let_go(env)
+            check(log.wait("sleep", 3), "it sleeps again")
+
+            # --- two quick presses on the strip fold it; a drag moves it
+            strip = (paper[0] + 12, paper[1] + 10)
+            xdotool(env, "mousemove", strip[0], strip[1], "click", 1, "sleep", 0.15, "click", 1)
+            try:
+                wait_until(lambda: note_row(db_path, note_id, "collapsed")[0] == 1, "the fold", limit=20)
+            except AssertionError:
+                pass
+            check(note_row(db_path, note_id, "collapsed")[0] == 1, "two quick presses on its strip fold it")
+            xdotool(env, "click", 1, "sleep", 0.15, "click", 1)
+            try:
+                wait_until(lambda: note_row(db_path, note_id, "collapsed")[0] == 0, "the unfold", limit=20)
+            except AssertionError:
+                pass
+            let_go(env)
+            check(log.wait("sleep", 4), "it sleeps again")
+            before = note_row(db_path, note_id, "x, y")
+            readies = log.count("ready")
+            xdotool(env, "mousemove", strip[0], strip[1], "mousedown", 1)
+            for step in range(1, 6):
+                xdotool(env, "mousemove", strip[0] + 10 * step, strip[1] + 8 * step)
+                time.sleep(0.05)
+            # A hand holds the button through the move: the page comes meanwhile.
+            log.wait("ready", readies + 1)
+            for step in range(6, 11):
+                xdotool(env, "mousemove", strip[0] + 10 * step, strip[1] + 8 * step)
+                time.sleep(0.05)
+            xdotool(env, "mouseup", 1)
+            try:
+                wait_until(lambda: note_row(db_path, note_id, "x, y") != before, "the drag to be stored", limit=20)
+            except AssertionError:
+                pass
+            after = note_row(db_path, note_id, "x, y")
+            check(after != before and after[0] > before[0] and after[1] > before[1],
+                  "a drag of its strip moves it (%s -> %s)" % (before, after))
+            let_go(env)
+            check(log.wait("sleep", 5), "it sleeps again")
+
+            # --- peek floats it, awake
+            xdotool(env, "key", "ctrl+alt+s")
+            try:
+                wait_until(lambda: "ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "the peek", limit=20)
+            except AssertionError:
+                pass
+            check("ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "a peek floats the sleeping note")
+            check(log.wait("ready", 5), "and wakes it, as it takes the focus")
+            xdotool(env, "key", "ctrl+alt+s")
+            let_go(env)
+            check(log.wait("sleep", 6), "it sleeps again")
+
+            # --- the web process killed while the note wakes (from nothing: once
+            # no note has needed a page for a while, no web process runs)
+            try:
+                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
+            except AssertionError:
+                pass
+            check(not web_processes(pid), "the web process ends a while after the last note fell asleep")
+            readies = log.count("ready")
+            loads = log.count("loading")
+            geometry = window_facts(env, wid)
+            paper = (geometry["x"] + m, geometry["y"] + m)
+            xdotool(env, "mousemove", paper[0] + 200, paper[1] + 56, "click", 1, "type", "--delay", 40, "QRS")
+            killed, readies_then = [], []
+
+            def kill_new_one():
+                # Once its page is on its way (WebKit gives up the whole program
+                # when a web process dies as it starts), and before the page draws:
+                # stopped first, so that it cannot draw in between.
+                if log.count("loading") <= loads:
+                    return None
+                for web in web_processes(pid):
+                    os.kill(web, 19)
+                    readies_then.append(log.count("ready"))
+                    os.kill(web, 9)
+                    killed.append(web)
+                return killed
+
+            try:
+                wait_until(kill_new_one, "the web process of the wake", limit=20, step=0.01)
+            except AssertionError:
+                pass
+            check(bool(killed) and readies_then[0] == readies and alive(pid),
+                  "the web process was killed while the note woke (before its page drew), and the program lives")
+            try:
+                wait_until(lambda: "QRS" in plain_of(db_path, note_id), "the typing to be saved", limit=40)
+            except AssertionError:
+                pass
+            check("QRS" in plain_of(db_path, note_id), "nothing typed while it woke is lost (%r)"
+                  % plain_of(db_path, note_id)[:60])
+            check(bool(window_facts(env, wid)) and window_facts(env, wid)["viewable"], "the note is back")
+        finally:
+            if failures:
+                print(x.log())
+            end_pid(pid)
+    return finish()
+
+
+if __name__ == "__main__":
+    # Screenshots of the live and the sleeping note are kept for a look.
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.exit(main(os.path.abspath(sys.argv[1]), "--composited" in sys.argv[2:],
+                  os.environ.get("QUOVA_GUI_ARTIFACTS", os.path.join(here, "..", "..", "build", "gui-artifacts",
+                                                                    "sleeping"))))
