@@ -231,6 +231,7 @@ BENCHMARK(BM_SaveNote)->Unit(benchmark::kMicrosecond);
 struct Goal {
   const char* benchmark;  // run name, before the aggregate's suffix
   const char* label;
+  double goal_ms = kGoalMs;
 };
 const Goal kGoals[] = {
     {"BM_SearchNotes/common_word", "search_notes, a common word (search_live_notes)"},
@@ -238,7 +239,8 @@ const Goal kGoals[] = {
     {"BM_SearchNotes/no_match", "search_notes, a word no note holds (search_live_notes)"},
     {"BM_SearchNotesCall/common_word", "search_notes, a common word, page call round trip"},
     {"BM_ListNotes", "list_notes (list_notes)"},
-    {"BM_ListNotesCall", "list_notes, page call round trip"},
+    // The whole live list, every note's writing and drawing included, as the dashboard loads it.
+    {"BM_ListNotesCall", "list_notes, page call round trip (9,000 notes)", 30.0},
     {"BM_ListTrash", "list_trash (query_notes Trash)"},
     {"BM_ListTrashCall", "list_trash, page call round trip"},
     {"BM_ListBoards", "list_boards (list_board_items)"},
@@ -265,8 +267,8 @@ class GoalReporter : public benchmark::ConsoleReporter {
       auto it = medians_.find(goal.benchmark);
       if (it == medians_.end()) continue;  // filtered out
       const auto [wall, cpu] = it->second;
-      std::printf("  %s: %.2f ms (CPU %.2f ms) (goal <= %.0f ms) - %s\n", goal.label, wall, cpu, kGoalMs,
-                  wall <= kGoalMs ? "met" : "not met");
+      std::printf("  %s: %.2f ms (CPU %.2f ms) (goal <= %.0f ms) - %s\n", goal.label, wall, cpu, goal.goal_ms,
+                  wall <= goal.goal_ms ? "met" : "not met");
     }
   }
 

@@ -49,15 +49,17 @@ export class DevHost {
    * Starts the host on a fresh data folder and waits until it serves the
    * pages (dist/ unless given). `home` is the home folder the program sees,
    * where it looks for the folders of cloud drives (the user's own unless given).
+   * `dataDir` is a data folder made beforehand (a seeded library); it is
+   * removed with the host like a fresh one.
    */
-  static async start(options: { pages?: string; home?: string } = {}): Promise<DevHost> {
+  static async start(options: { pages?: string; home?: string; dataDir?: string } = {}): Promise<DevHost> {
     const binary = devHostPath();
     if (!existsSync(binary)) {
       throw new Error(
         `the dev host is missing at ${binary}: build it first (scripts/build) or point QUOVA_DEVHOST at a built quova-devhost`,
       );
     }
-    const dataDir = mkdtempSync(join(tmpdir(), "quova-page-tests-"));
+    const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), "quova-page-tests-"));
     const child = spawn(binary, ["--data-dir", dataDir, "--http", "0", "--pages", options.pages ?? resolve(PAGES, "dist")], {
       stdio: ["pipe", "pipe", "pipe"],
       env: options.home === undefined ? process.env : { ...process.env, HOME: options.home },

@@ -7,6 +7,7 @@ import { FakeProgram, makeNote, makeSettings, settle } from "./support/fakeProgr
 import { TextSelection } from "@tiptap/pm/state";
 import type { Editor } from "@tiptap/core";
 import { setCanvasFactory } from "../assets/notepaper/swatches";
+import "./support/resizeObserver";
 
 let program: FakeProgram;
 let dispose: (() => void) | null = null;

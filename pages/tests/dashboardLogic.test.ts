@@ -67,6 +67,16 @@ describe("note groups", () => {
     ]);
   });
 
+  it("gives two boards of one name a group each, as a restore that adds a backup's boards leaves them", () => {
+    const onBoard = (id: string, boardId: string) => ({ ...item(id, "board", "📌 Ideas"), boardId });
+    const groups = noteGroups([onBoard("a", "b1"), onBoard("b", "b2"), onBoard("c", "b1")]);
+    expect(groups.map((group) => [group.title, group.notes.map((note) => note.id)])).toEqual([
+      ["On 📌 Ideas", ["a", "c"]],
+      ["On 📌 Ideas", ["b"]],
+    ]);
+    expect(new Set(groups.map((group) => group.key)).size).toBe(2);
+  });
+
   it("gives no groups for no notes", () => {
     expect(noteGroups([])).toEqual([]);
   });

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "commands/args.h"
 #include "core/app.h"
@@ -22,7 +23,28 @@ struct Call {
   const std::string& caller;
 };
 
-using CommandBody = std::function<Json(const Call&)>;
+// What a body answers: a JSON value, or the compact JSON text of one that the
+// body wrote itself (a long list, cheaper written straight from its rows than
+// through a tree of values).
+class CommandResult {
+ public:
+  CommandResult(Json value) : value_(std::move(value)) {}  // NOLINT: every body returns a Json
+  static CommandResult compact_text(std::string text) {
+    CommandResult result(nullptr);
+    result.text_ = std::move(text);
+    result.written_ = true;
+    return result;
+  }
+  // The compact JSON text of the answer.
+  std::string take_text() && { return written_ ? std::move(text_) : to_compact(value_); }
+
+ private:
+  Json value_;
+  std::string text_;
+  bool written_ = false;
+};
+
+using CommandBody = std::function<CommandResult(const Call&)>;
 
 struct Command {
   std::string_view name;

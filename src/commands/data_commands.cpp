@@ -20,7 +20,9 @@ Json search_notes(const Call& call) {
   return notes_json(search_live_notes(call.app.core(), call.args.text("query")));
 }
 
-Json list_trash(const Call& call) { return notes_json(query_notes(call.app.core(), NoteFilter::Trash)); }
+CommandResult list_trash(const Call& call) {
+  return CommandResult::compact_text(note_list_json(call.app.core(), NoteFilter::Trash, nullptr));
+}
 
 Json board_notes(const Call& call) {
   return notes_json(query_board_notes(call.app.core(), call.args.text("id")));

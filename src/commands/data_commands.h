@@ -12,7 +12,7 @@ namespace quova::data_commands {
 
 Json get_note(const Call& call);
 Json search_notes(const Call& call);
-Json list_trash(const Call& call);
+CommandResult list_trash(const Call& call);
 Json board_notes(const Call& call);
 
 inline constexpr std::size_t kSearchLimit = 200;

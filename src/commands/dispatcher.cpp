@@ -17,8 +17,7 @@ constexpr std::size_t kLongestName = 21;
 Reply run_body(App& app, const Command& command, const Invocation& call) {
   try {
     Args args(call.command, call.args);
-    Json result = command.body(Call{app, args, call.caller});
-    return Reply::result(to_compact(result));
+    return Reply::result(command.body(Call{app, args, call.caller}).take_text());
   } catch (const std::exception& e) {
     return Reply::error(error_text(e));
   }

@@ -4,10 +4,13 @@
 // text that is not valid UTF-8 must never make a write fail.
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "model/json_text.h"
 #include "model/record_json.h"
 
 namespace quova {
@@ -16,7 +19,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-void write_double(std::string& out, double value) {
+}  // namespace
+
+void append_json_number(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -61,6 +66,8 @@ void write_double(std::string& out, double value) {
     out += std::to_string(magnitude);
   }
 }
+
+namespace {
 
 // Length of the well-formed UTF-8 sequence starting at s[i], or the length of
 // its longest ill-formed start (at least 1) negated, so that each broken piece
@@ -124,27 +131,69 @@ void write_escaped(std::string& out, unsigned char c) {
   }
 }
 
-void write_string(std::string& out, std::string_view s) {
+}  // namespace
+
+namespace {
+
+// Whether any of the 8 bytes of `w` needs more than a copy: a control
+// character, a quote, a backslash or a byte of a longer UTF-8 sequence.
+bool word_needs_care(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  auto has_zero_byte = [&](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return (w & kHighs) != 0 || ((w - 0x20 * kOnes) & ~w & kHighs) != 0 || has_zero_byte(w ^ ('"' * kOnes)) ||
+         has_zero_byte(w ^ ('\\' * kOnes));
+}
+
+// The quoted, escaped text; broken UTF-8 is replaced, or refused (false) when `refuse_broken`.
+bool write_json_string(std::string& out, std::string_view s, bool refuse_broken) {
   out += '"';
+  // Bytes that need nothing are copied a run at a time: most text is such runs.
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (!word_needs_care(word)) {
+        i += 8;
+        continue;
+      }
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == '"' || c == '\\') {
-      write_escaped(out, c);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
       ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out.append(s, run, i - run);
+      write_escaped(out, c);
+      run = ++i;
       continue;
     }
     int n = utf8_sequence(s, i);
     if (n > 0) {
-      out.append(s, i, n);
       i += n;
-    } else {
-      out += kReplacement;
-      i += -n;
+      continue;
     }
+    if (refuse_broken) return false;
+    out.append(s, run, i - run);
+    out += kReplacement;
+    i += -n;
+    run = i;
   }
+  out.append(s, run, i - run);
   out += '"';
+  return true;
 }
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view s) { write_json_string(out, s, false); }
+
+bool append_json_utf8(std::string& out, std::string_view s) { return write_json_string(out, s, true); }
+
+namespace {
 
 class Writer {
  public:
@@ -165,10 +214,10 @@ class Writer {
         out_ += std::to_string(v.get<std::uint64_t>());
         break;
       case Json::value_t::number_float:
-        write_double(out_, v.get<double>());
+        append_json_number(out_, v.get<double>());
         break;
       case Json::value_t::string:
-        write_string(out_, v.get_ref<const std::string&>());
+        append_json_string(out_, v.get_ref<const std::string&>());
         break;
       case Json::value_t::array:
         array(v, depth);
@@ -208,7 +257,7 @@ class Writer {
     bool first = true;
     for (const auto& [key, element] : v.items()) {
       separator(first, depth + 1);
-      write_string(out_, key);
+      append_json_string(out_, key);
       out_ += indent_ > 0 ? ": " : ":";
       value(element, depth + 1);
     }

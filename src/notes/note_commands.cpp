@@ -56,7 +56,7 @@ Json purge_note(const Call& call) {
 
 Json empty_trash(const Call& call) { return quova::empty_trash(call.app); }
 
-Json list_notes(const Call& call) { return json_array(quova::list_notes(call.app), note_list_item_json); }
+CommandResult list_notes(const Call& call) { return CommandResult::compact_text(list_notes_json(call.app)); }
 
 Json reveal_note(const Call& call) {
   return reveal_result_json(quova::reveal_note(call.app, call.args.text("id")));

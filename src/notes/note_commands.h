@@ -18,7 +18,7 @@ Json restore_note(const Call& call);
 Json purge_note(const Call& call);
 Json empty_trash(const Call& call);
 
-Json list_notes(const Call& call);
+CommandResult list_notes(const Call& call);
 Json reveal_note(const Call& call);
 Json show_note(const Call& call);
 Json set_note_everywhere(const Call& call);

@@ -9,6 +9,7 @@
 #include "core/announce.h"
 #include "core/clock.h"
 #include "desktops/desktops.h"
+#include "model/json_text.h"
 #include "windows/layers.h"
 #include "notes/note_leaving.h"
 #include "notes/note_spots.h"
@@ -39,6 +40,22 @@ Where where_note_is(const Note& note, const std::map<std::string, Board>& boards
   }
   return {"missing", "Its desktop is gone"};
 }
+
+// What a listed note's status and location are worked out from: the desktops
+// and boards as they are now, read once for the whole list.
+class NotePlaces {
+ public:
+  explicit NotePlaces(App& app)
+      : desktops_(read_desktop_list(app.platform().registry)), several_(spans_several_displays(desktops_)) {
+    for (Board& board : query_boards(app.core())) boards_.emplace(board.id, std::move(board));
+  }
+  Where of(const Note& note) const { return where_note_is(note, boards_, desktops_, several_); }
+
+ private:
+  std::vector<DesktopEntry> desktops_;
+  bool several_;
+  std::map<std::string, Board> boards_;
+};
 
 // The window that shows the note on this desktop: its own when loose, its
 // board's when pinned; none when that window belongs elsewhere or the note is
@@ -85,28 +102,28 @@ void move_open_window(App& app, const Note& note) {
 
 }  // namespace
 
-Json note_list_item_json(const NoteListItem& item) {
-  Json json = note_to_json(item.note);
-  json["status"] = item.status;
-  json["location"] = item.location;
-  return json;
-}
-
 std::vector<NoteListItem> list_notes(App& app) {
-  const auto desktops = read_desktop_list(app.platform().registry);
-  const bool several = spans_several_displays(desktops);
-  std::map<std::string, Board> boards;
-  for (Board& board : query_boards(app.core())) boards.emplace(board.id, std::move(board));
-
+  const NotePlaces places(app);
   // Each note goes straight into its item: thousands of notes are not held twice.
   std::vector<NoteListItem> items;
   each_note(
       app.core(), NoteFilter::Live, [&](std::size_t count) { items.reserve(count); },
       [&](Note&& note) {
-        Where where = where_note_is(note, boards, desktops, several);
+        Where where = places.of(note);
         items.push_back(NoteListItem{std::move(note), std::move(where.status), std::move(where.location)});
       });
   return items;
+}
+
+std::string list_notes_json(App& app) {
+  const NotePlaces places(app);
+  return note_list_json(app.core(), NoteFilter::Live, [&](const Note& note, std::string& out) {
+    const Where where = places.of(note);
+    append_json_key(out, "status");
+    append_json_string(out, where.status);
+    append_json_key(out, "location");
+    append_json_string(out, where.location);
+  });
 }
 
 Json reveal_result_json(const RevealResult& result) {

@@ -20,11 +20,11 @@ struct NoteListItem {
   std::string status;    // "here", "elsewhere", "everywhere", "board", "missing" or "hidden"
   std::string location;  // display text
 };
-// The Note's keys, then "status" and "location".
-Json note_list_item_json(const NoteListItem& item);
-
 // Live notes, oldest first.
 std::vector<NoteListItem> list_notes(App& app);
+// The same list as the compact JSON text of list_notes' reply: an array of the
+// Note objects, each with "status" and then "location" after its own keys.
+std::string list_notes_json(App& app);
 
 struct RevealResult {
   bool shown = false;

@@ -401,7 +401,7 @@ std::optional<Reply> FakeShell::invoke(const std::string& caller, const std::str
   bool handled = handler && handler(Invocation{command, std::move(args), caller}, respond);
   if (!handled) return Reply::error("Command " + command + " not found");
   drain();
-  return *reply;
+  return std::move(*reply);
 }
 
 void FakeShell::fire_window_event(const std::string& label, const WindowEvent& event) {

@@ -151,15 +151,24 @@ bool valid_utf8(const unsigned char* s, std::size_t n) {
 }
 }  // namespace
 
-std::string Statement::text(int column) const {
+std::string_view Statement::unchecked_text_view(int column) const {
   if (kind(column) != ColumnKind::Text) wrong_kind(column);
   auto* p = sqlite3_column_text(stmt_, column);
   auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
-  if (!valid_utf8(p, n)) {
-    throw Error("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + column_name(column));
-  }
-  return std::string(reinterpret_cast<const char*>(p), n);
+  return {reinterpret_cast<const char*>(p), n};
 }
+
+void Statement::invalid_utf8(int column) const {
+  throw Error("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + column_name(column));
+}
+
+std::string_view Statement::text_view(int column) const {
+  std::string_view text = unchecked_text_view(column);
+  if (!valid_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size())) invalid_utf8(column);
+  return text;
+}
+
+std::string Statement::text(int column) const { return std::string(text_view(column)); }
 
 std::optional<std::string> Statement::optional_text(int column) const {
   if (kind(column) == ColumnKind::Null) return std::nullopt;

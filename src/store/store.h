@@ -50,6 +50,10 @@ std::vector<Note> query_notes(Core& core, NoteFilter filter);
 // not call the store; a row that does not map stops the walk with its error.
 void each_note(Core& core, NoteFilter filter, const std::function<void(std::size_t)>& count,
                const std::function<void(Note&&)>& take);
+// A list as the compact JSON text of an array of Note objects, written
+// straight from the rows: after a note's own members, `more` (when given) may
+// append members of its own, knowing the note's place fields (NoteRowWriter).
+std::string note_list_json(Core& core, NoteFilter filter, const std::function<void(const Note&, std::string&)>& more);
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
 // Live notes whose plain text holds `query`, newest first, at most `limit`. A
 // plain substring test: no character of the query is a wildcard, any length
@@ -116,6 +120,21 @@ class NoteRowReader {
   bool read_any_ = false;
   std::optional<std::string> desktop_text_;
   std::optional<DesktopKey> desktop_;
+};
+// A note row written straight as the JSON members of its Note ("id" to
+// "deletedAt", no braces), exactly as note_to_json writes the record, with the
+// same strict reads as NoteRowReader (the same error for the same row). Fills
+// `where` with what tells where the note shows (id, boardId, desktop,
+// placement, hidden, deletedAt); its other fields are left as they were.
+class NoteRowWriter {
+ public:
+  void operator()(const Statement& row, std::string& out, Note& where);
+
+ private:
+  bool read_any_ = false;
+  std::optional<std::string> desktop_text_;
+  std::optional<DesktopKey> desktop_;
+  std::string desktop_json_;
 };
 Board board_from_row(const Statement& row);
 Link link_from_row(const Statement& row);

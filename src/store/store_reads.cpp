@@ -118,6 +118,25 @@ void each_note(Core& core, NoteFilter filter, const std::function<void(std::size
   });
 }
 
+std::string note_list_json(Core& core, NoteFilter filter, const std::function<void(const Note&, std::string&)>& more) {
+  const std::string sql = note_list_sql(filter);
+  std::string out = "[";
+  core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, sql, 0);
+    NoteRowWriter write;
+    Note where;
+    while (stmt.step()) {
+      if (out.size() > 1) out += ',';
+      out += '{';
+      write(stmt, out, where);
+      if (more) more(where, out);
+      out += '}';
+    }
+  });
+  out += ']';
+  return out;
+}
+
 std::vector<Note> query_notes(Core& core, NoteFilter filter) {
   std::vector<Note> notes;
   each_note(

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/json_text.h"
 #include "model/places.h"
 #include "model/record_json.h"
 #include "store/statements.h"
@@ -188,6 +189,90 @@ Note NoteRowReader::operator()(const Statement& row) {
   note.touchedAt = row.integer(22);
   note.deletedAt = row.optional_integer(23);
   return note;
+}
+
+namespace {
+
+// Checked and written in one pass over the text.
+void append_text_column(const Statement& row, int column, std::string& out) {
+  if (!append_json_utf8(out, row.unchecked_text_view(column))) row.invalid_utf8(column);
+}
+
+void append_optional_text_column(const Statement& row, int column, std::string& out) {
+  if (row.kind(column) == ColumnKind::Null) {
+    out += "null";
+  } else {
+    append_text_column(row, column, out);
+  }
+}
+
+}  // namespace
+
+void NoteRowWriter::operator()(const Statement& row, std::string& out, Note& where) {
+  where.id = row.text(0);
+  append_json_key(out, "id", true);
+  append_json_string(out, where.id);
+  where.boardId = row.optional_text(1);
+  append_json_key(out, "boardId");
+  if (where.boardId) {
+    append_json_string(out, *where.boardId);
+  } else {
+    out += "null";
+  }
+  auto desktop_text = row.optional_text(2);
+  if (!read_any_ || desktop_text != desktop_text_) {
+    desktop_ = desktop_key_from_json(desktop_text);
+    desktop_json_ = desktop_ ? to_compact(desktop_key_to_json(*desktop_)) : "null";
+    desktop_text_ = std::move(desktop_text);
+    read_any_ = true;
+  }
+  where.desktop = desktop_;
+  append_json_key(out, "desktop");
+  out += desktop_json_;
+  where.placement = placement_from_stored(std::string(row.text_view(3)));
+  append_json_key(out, "placement");
+  append_json_string(out, placement_name(where.placement));
+  where.hidden = row.boolean(4);
+  append_json_key(out, "hidden");
+  append_json_bool(out, where.hidden);
+  static constexpr std::pair<int, std::string_view> kTexts[] = {
+      {5, "content"}, {6, "plain"}, {7, "doodle"}, {8, "color"},   {9, "pen"},
+      {10, "ink"},    {11, "textSize"}, {12, "shape"}, {13, "paper"},
+  };
+  for (const auto& [column, key] : kTexts) {
+    append_json_key(out, key);
+    append_text_column(row, column, out);
+  }
+  append_json_key(out, "scale");
+  append_json_number(out, row.real(14));
+  append_json_key(out, "collapsed");
+  append_json_bool(out, row.boolean(15));
+  append_json_key(out, "x");
+  append_json_number(out, row.real(16));
+  append_json_key(out, "y");
+  append_json_number(out, row.real(17));
+  append_json_key(out, "monitor");
+  append_optional_text_column(row, 18, out);
+  append_json_key(out, "layer");
+  const auto layer = optional_layer_from_stored(row.optional_text(19));
+  if (layer) {
+    append_json_string(out, layer_name(*layer));
+  } else {
+    out += "null";
+  }
+  append_json_key(out, "createdAt");
+  append_json_number(out, row.integer(20));
+  append_json_key(out, "updatedAt");
+  append_json_number(out, row.integer(21));
+  append_json_key(out, "touchedAt");
+  append_json_number(out, row.integer(22));
+  append_json_key(out, "deletedAt");
+  where.deletedAt = row.optional_integer(23);
+  if (where.deletedAt) {
+    append_json_number(out, *where.deletedAt);
+  } else {
+    out += "null";
+  }
 }
 
 Board board_from_row(const Statement& row) {

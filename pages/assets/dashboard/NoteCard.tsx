@@ -1,6 +1,6 @@
 // A note drawn small and still: its paper, writing and drawing, without an
-// editor. The writing comes from `contentHtml`, which escapes everything it
-// takes from the note.
+// editor. The writing comes from `contentHtml` of as much of the document as
+// the card can show, which escapes everything it takes from the note.
 import { createEffect, createMemo, createSignal, For, Show, type JSX } from "solid-js";
 import { FRONT_PIN, PAPERS, entryOf } from "../catalog";
 import { parseDoodle, strokeOutline } from "../doodle/doodle";
@@ -8,7 +8,20 @@ import { contentHtml, parseContent } from "../editor/content";
 import { ageLevel, paperStyle, shapeOf, tiltOf } from "../look";
 import type { Note, Settings } from "../records";
 import { markMatches } from "./highlight";
+import { previewDoc } from "./preview";
 import "../paper.css";
+
+/** A card's width unless told otherwise; the narrowest column of a note grid. */
+export const CARD_WIDTH = 170;
+/** The caption's distance below the card and its one line (12 px text, 1.4 lines), as dashboard.css has them. */
+export const CAPTION_GAP = 10;
+export const CAPTION_LINE = 16.8;
+
+/** The height of a card of that shape, with or without its caption. */
+export function noteCardHeight(shapeKey: string, caption: boolean, width = CARD_WIDTH): number {
+  const shape = shapeOf(shapeKey);
+  return shape.height * (width / shape.width) + (caption ? CAPTION_GAP + CAPTION_LINE : 0);
+}
 
 export interface NoteCardProps {
   note: Note;
@@ -23,7 +36,7 @@ export interface NoteCardProps {
 }
 
 export function NoteCard(props: NoteCardProps) {
-  const width = () => props.width ?? 170;
+  const width = () => props.width ?? CARD_WIDTH;
   const shape = createMemo(() => shapeOf(props.note.shape));
   const scale = () => width() / shape().width;
   const tilt = () => (props.settings.tilt ? tiltOf(props.note.id) : 0);
@@ -36,7 +49,7 @@ export function NoteCard(props: NoteCardProps) {
   const pinned = () => props.note.layer === "top" && !props.note.boardId;
 
   const [writing, setWriting] = createSignal<HTMLDivElement>();
-  const html = createMemo(() => contentHtml(doc()));
+  const html = createMemo(() => contentHtml(previewDoc(doc())));
   createEffect(() => {
     const el = writing();
     const markup = html();

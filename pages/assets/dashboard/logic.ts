@@ -30,6 +30,8 @@ function statusRank(status: string): number {
 }
 
 export interface NoteGroup {
+  /** What tells the group from every other: its board, or the place its title names. */
+  key: string;
   title: string;
   notes: NoteListItem[];
 }
@@ -47,15 +49,20 @@ function groupTitle(note: NoteListItem): string {
   }
 }
 
-/** Notes by where they show, groups in the order their first note is met. */
+/**
+ * Notes by where they show, groups in the order their first note is met. The
+ * notes of a board are grouped by the board, not by its name: two boards of
+ * one name (a restore that adds a backup's boards makes them) are two groups.
+ */
 export function noteGroups(notes: readonly NoteListItem[]): NoteGroup[] {
   // Array.prototype.sort is stable, so one status keeps its creation order.
   const sorted = [...notes].sort((a, b) => statusRank(a.status) - statusRank(b.status));
   const groups = new Map<string, NoteGroup>();
   for (const note of sorted) {
     const title = groupTitle(note);
-    let group = groups.get(title);
-    if (!group) groups.set(title, (group = { title, notes: [] }));
+    const key = note.status === "board" ? `board ${note.boardId}` : `place ${title}`;
+    let group = groups.get(key);
+    if (!group) groups.set(key, (group = { key, title, notes: [] }));
     group.notes.push(note);
   }
   return [...groups.values()];

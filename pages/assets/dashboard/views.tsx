@@ -1,6 +1,6 @@
 // The library's views: every note by where it shows, the notes off the
 // desktop, one board, the search results and the trash.
-import { createEffect, For, on, Show, type JSX } from "solid-js";
+import { createEffect, createMemo, For, on, Show, type JSX } from "solid-js";
 import { api } from "../api";
 import { SURFACES } from "../catalog";
 import { shortcutLabel } from "../notepaper/keys";
@@ -11,7 +11,8 @@ import { BoardCard } from "./BoardCard";
 import { emojiEntries } from "../board/menus";
 import { useDashboard } from "./controller";
 import { counted } from "./logic";
-import { NoteCard } from "./NoteCard";
+import { CARD_WIDTH, NoteCard, noteCardHeight } from "./NoteCard";
+import { WindowedGrid } from "./WindowedGrid";
 
 export function Key(props: { shortcut: string }) {
   return <kbd>{shortcutLabel(props.shortcut)}</kbd>;
@@ -49,25 +50,29 @@ function Title(props: { title: string; subtitle?: string; children?: JSX.Element
   );
 }
 
+// Only the cards on screen or near it are drawn; the grid keeps every card's place.
 function NoteGrid(props: { notes: Note[]; caption?: (note: Note) => string | undefined; trash?: boolean; highlight?: string }) {
   const dash = useDashboard();
   const listed = (note: Note) => dash.noteById().get(note.id);
   return (
-    <div class="note-grid">
-      <For each={props.notes}>
-        {(note) => (
-          <NoteCard
-            note={note}
-            settings={dash.settings()!}
-            caption={props.caption?.(note)}
-            leaving={dash.isLeaving(note.id) ? "crumple" : ""}
-            highlight={props.highlight}
-            onOpen={props.trash || !listed(note) ? undefined : () => dash.setOpenNote(listed(note)!)}
-            actions={props.trash ? <TrashActions note={note} /> : listed(note) ? <NoteActions note={listed(note)!} /> : undefined}
-          />
-        )}
-      </For>
-    </div>
+    <WindowedGrid
+      class="note-grid"
+      items={props.notes}
+      minColumn={CARD_WIDTH}
+      height={(note) => noteCardHeight(note.shape, !!props.caption?.(note))}
+    >
+      {(note) => (
+        <NoteCard
+          note={note}
+          settings={dash.settings()!}
+          caption={props.caption?.(note)}
+          leaving={dash.isLeaving(note.id) ? "crumple" : ""}
+          highlight={props.highlight}
+          onOpen={props.trash || !listed(note) ? undefined : () => dash.setOpenNote(listed(note)!)}
+          actions={props.trash ? <TrashActions note={note} /> : listed(note) ? <NoteActions note={listed(note)!} /> : undefined}
+        />
+      )}
+    </WindowedGrid>
   );
 }
 
@@ -90,6 +95,10 @@ function BoardGrid(props: { boards: BoardListItem[] }) {
 
 export function AllView() {
   const dash = useDashboard();
+  const groupByKey = createMemo(() => new Map(dash.groups().map((group) => [group.key, group])));
+  const groupKeys = createMemo(() => dash.groups().map((group) => group.key), undefined, {
+    equals: (a, b) => a.length === b.length && a.every((key, i) => key === b[i]),
+  });
   return (
     <section class="view view-all">
       <Title title="All notes" subtitle={`${counted(dash.notes().length, "note")}, wherever they are.`} />
@@ -105,12 +114,17 @@ export function AllView() {
         <h2 class="group">Boards</h2>
         <BoardGrid boards={dash.boards()} />
       </Show>
-      <For each={dash.groups()}>
-        {(group) => (
-          <>
-            <h2 class="group">{group.title}</h2>
-            <NoteGrid notes={group.notes} />
-          </>
+      {/* Keyed by the group's key, so a reload keeps each group and the cards in it. */}
+      <For each={groupKeys()}>
+        {(key) => (
+          <Show when={groupByKey().get(key)}>
+            {(group) => (
+              <>
+                <h2 class="group">{group().title}</h2>
+                <NoteGrid notes={group().notes} />
+              </>
+            )}
+          </Show>
         )}
       </For>
     </section>

@@ -76,6 +76,11 @@ export class WebKitBrowser {
     }
   }
 
+  /** The driver's process, which leads the group of the browser and its web processes. */
+  get driverPid(): number | undefined {
+    return this.driverProcess.pid;
+  }
+
   async close(): Promise<void> {
     try {
       await this.driver.quit();

@@ -1,0 +1,105 @@
+// A grid of cards that draws only the cards on screen or near it. The grid
+// keeps the height of all its cards, each drawn card sits where it would sit
+// with every card drawn, and a card keeps its element while it stays near the
+// screen, so scrolling, the scroll bar, Tab and a card drawn late behave as
+// with every card there.
+import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
+import { cardsToDraw, gridLayout, rowsInBand } from "./windowing";
+
+export const GRID_GAPS = { row: 30, column: 24 };
+
+export interface WindowedGridProps<T> {
+  items: readonly T[];
+  class: string;
+  /** The narrowest a column may be, as the grid's CSS `minmax` has it. */
+  minColumn: number;
+  /** The height the card of an item takes. */
+  height: (item: T) => number;
+  children: (item: T) => JSX.Element;
+}
+
+/** The nearest ancestor that scrolls, where the screen's band is measured. */
+function scrollerOf(element: HTMLElement): HTMLElement | null {
+  for (let at = element.parentElement; at; at = at.parentElement) {
+    const overflow = getComputedStyle(at).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return at;
+  }
+  return null;
+}
+
+export function WindowedGrid<T>(props: WindowedGridProps<T>) {
+  let grid!: HTMLDivElement;
+  const [width, setWidth] = createSignal(0);
+  const [band, setBand] = createSignal<[number, number] | null>(null);
+  const [focused, setFocused] = createSignal<T | null>(null);
+
+  const heights = createMemo(() => props.items.map((item) => props.height(item)));
+  const layout = createMemo(() => gridLayout(width(), heights(), props.minColumn, GRID_GAPS));
+  const indexOf = createMemo(() => new Map(props.items.map((item, index) => [item, index])));
+
+  // The band of the screen, a screen's height wider each way, in the grid's
+  // own coordinates; a page that is not laid out counts as the window's height.
+  const measure = () => {
+    if (!grid.isConnected) return;
+    const scroller = scrollerOf(grid);
+    const own = grid.getBoundingClientRect();
+    const screenTop = scroller ? scroller.getBoundingClientRect().top : 0;
+    const screenHeight = (scroller?.clientHeight || window.innerHeight) ?? 0;
+    const from = screenTop - own.top - screenHeight;
+    const to = screenTop - own.top + 2 * screenHeight;
+    setWidth(grid.clientWidth);
+    const next = rowsInBand(untrack(layout), from, to);
+    const now = untrack(band);
+    if (next?.[0] !== now?.[0] || next?.[1] !== now?.[1]) setBand(next);
+  };
+
+  const drawn = createMemo(() => {
+    const items = props.items;
+    const focus = focused();
+    const index = focus === null ? null : indexOf().get(focus) ?? null;
+    return cardsToDraw(layout(), items.length, band(), index).map((i) => items[i]);
+  });
+
+  onMount(() => {
+    const scroller = scrollerOf(grid);
+    const target: HTMLElement | Window = scroller ?? window;
+    target.addEventListener("scroll", measure, { passive: true });
+    // A change of size anywhere above moves the grid: the view around it grows or shrinks.
+    const resized = new ResizeObserver(measure);
+    resized.observe(grid);
+    const view = grid.closest(".view");
+    if (view) resized.observe(view);
+    if (scroller) resized.observe(scroller);
+    onCleanup(() => {
+      target.removeEventListener("scroll", measure);
+      resized.disconnect();
+    });
+  });
+  // New items (a reload, a search) are measured before the frame is drawn.
+  createEffect(on(layout, measure));
+
+  const place = (item: T) => {
+    const index = indexOf().get(item) ?? 0;
+    const { columns, columnLefts, rowTops } = layout();
+    return { left: `${columnLefts[index % columns]}px`, top: `${rowTops[Math.floor(index / columns)]}px` };
+  };
+
+  return (
+    <div
+      ref={grid}
+      class={props.class}
+      style={{ height: `${layout().height}px` }}
+      onFocusOut={(event) => {
+        if (!grid.contains(event.relatedTarget as Node | null)) setFocused(null);
+      }}
+    >
+      <For each={drawn()}>
+        {(item) => (
+          <div class="grid-slot" style={place(item)} onFocusIn={() => setFocused(() => item)}>
+            {props.children(item)}
+          </div>
+        )}
+      </For>
+    </div>
+  );
+}
