@@ -244,13 +244,13 @@ void NoteRowWriter::operator()(const Statement& row, std::string& out, Note& whe
     append_text_column(row, column, out);
   }
   append_json_key(out, "scale");
-  append_json_number(out, row.real(14));
+  append_json_number(out, finite_or_one(row.real(14)));
   append_json_key(out, "collapsed");
   append_json_bool(out, row.boolean(15));
   append_json_key(out, "x");
-  append_json_number(out, row.real(16));
+  append_json_number(out, within_reach(row.real(16)));
   append_json_key(out, "y");
-  append_json_number(out, row.real(17));
+  append_json_number(out, within_reach(row.real(17)));
   append_json_key(out, "monitor");
   append_optional_text_column(row, 18, out);
   append_json_key(out, "layer");
