@@ -6,7 +6,7 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
-pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
+pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 
 # --- the page embedder, a build tool
 add_executable(quova_embed_pages ${CMAKE_SOURCE_DIR}/src/shell/gtk/tools/embed_pages.cpp
@@ -63,7 +63,7 @@ list(FILTER quova_gtk_sources EXCLUDE REGEX "/page_store\\.cpp$")
 add_library(quova_gtk_shell STATIC ${quova_gtk_sources})
 target_include_directories(quova_gtk_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::X11
-                                             PkgConfig::ZSTD PkgConfig::APPINDICATOR Threads::Threads)
+                                             PkgConfig::ZSTD PkgConfig::DBUSMENU Threads::Threads)
 
 # --- the Linux platform
 file(GLOB quova_linux_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)
@@ -129,4 +129,8 @@ if(QUOVA_BENCH)
   add_executable(screen_watch ${CMAKE_SOURCE_DIR}/bench/startup/screen_watch.cpp)
   target_link_libraries(screen_watch PRIVATE PkgConfig::X11)
   set_target_properties(seed_notes screen_watch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The dashboard benchmark's watch of the real app's window (bench/dashboard/app_run.py).
+  add_executable(card_watch ${CMAKE_SOURCE_DIR}/bench/dashboard/card_watch.cpp)
+  target_link_libraries(card_watch PRIVATE PkgConfig::X11)
+  set_target_properties(card_watch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

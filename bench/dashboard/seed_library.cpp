@@ -2,10 +2,12 @@
 // database with a library of N notes as years of use leave it, already
 // welcomed so that the start opens nothing but the boards and a few notes.
 //
-//   seed_library <data folder> <count>
+//   seed_library <data folder> <count> [--no-windows]
 //
 // Ten boards; one note in 25 pinned to one of them, 20 notes on every desktop,
-// every other note off the desktop (so a start opens no window for it). The
+// every other note off the desktop (so a start opens no window for it). With
+// --no-windows the boards and the 20 notes are off the desktop too, so the
+// program starts with no window at all, as the real-app benchmark wants. The
 // writing varies as people's does: most notes a line or three, one in five a
 // checklist, one in seven a long page of text, one in twenty with a drawing;
 // one note in twelve mentions "milk", the word the benchmark searches for.
@@ -130,7 +132,7 @@ const char* pick(Dice& dice, const Table& table) {
   return table[dice.below(static_cast<int>(std::size(table)))];
 }
 
-Note library_note(int i) {
+Note library_note(int i, bool windows) {
   Dice dice{static_cast<std::uint64_t>(i) * 2654435761ULL + 17};
   Note n;
   n.id = "lib-" + std::to_string(i);
@@ -148,7 +150,7 @@ Note library_note(int i) {
   n.touchedAt = n.updatedAt;
   if (i % 25 == 11) {
     n.boardId = "lib-board-" + std::to_string(i / 25 % kBoards);
-  } else if (i < kEverywhere) {
+  } else if (i < kEverywhere && windows) {
     n.placement = Placement::All;
   } else {
     n.hidden = true;
@@ -156,13 +158,13 @@ Note library_note(int i) {
   return n;
 }
 
-Board library_board(int i) {
+Board library_board(int i, bool windows) {
   Board b;
   b.id = "lib-board-" + std::to_string(i);
   b.name = "Board " + std::to_string(i + 1);
   b.emoji = "📌";
   b.surface = i % 3 == 0 ? "cork" : i % 3 == 1 ? "whiteboard" : "chalkboard";
-  b.placement = Placement::All;
+  b.placement = windows ? Placement::All : Placement::Hidden;
   b.x = 100 + i * 40;
   b.y = 100 + i * 30;
   b.w = 640;
@@ -173,7 +175,7 @@ Board library_board(int i) {
   return b;
 }
 
-void seed(const std::filesystem::path& folder, int count) {
+void seed(const std::filesystem::path& folder, int count, bool windows) {
   std::filesystem::create_directories(folder);
   Connection conn = open_database(folder / "wobbin.db");
   run_migrations(conn);
@@ -183,8 +185,8 @@ void seed(const std::filesystem::path& folder, int count) {
   // One transaction: ten thousand commits would take longer than the benchmark.
   core.with_db([&](Connection& db) {
     Transaction tx(db, "BEGIN IMMEDIATE");
-    for (int i = 0; i < kBoards; ++i) upsert_board_row(db, library_board(i));
-    for (int i = 0; i < count; ++i) upsert_note_row(db, library_note(i));
+    for (int i = 0; i < kBoards; ++i) upsert_board_row(db, library_board(i, windows));
+    for (int i = 0; i < count; ++i) upsert_note_row(db, library_note(i, windows));
     tx.commit();
   });
 }
@@ -193,12 +195,13 @@ void seed(const std::filesystem::path& folder, int count) {
 }  // namespace quova
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: seed_library <data folder> <count>\n");
+  const bool windows = !(argc == 4 && std::string(argv[3]) == "--no-windows");
+  if (argc != 3 && windows) {
+    std::fprintf(stderr, "usage: seed_library <data folder> <count> [--no-windows]\n");
     return 2;
   }
   try {
-    quova::seed(argv[1], std::atoi(argv[2]));
+    quova::seed(argv[1], std::atoi(argv[2]), windows);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "seed_library: %s\n", quova::error_text(e).c_str());
     return 1;

@@ -174,4 +174,37 @@ describe("a board", () => {
     await expect.poll(() => page.locator(".tag-name").innerText()).toBe("Summer trip");
     expect(await page.problems()).toEqual([]);
   });
+
+  it("leaves the words to the dragged note while it hovers, so one label shows, not two", async () => {
+    const host = kit.host;
+    const board = await newBoard(host, "Landing");
+    const note = await host.call<Note>("new_note", { boardId: null, at: null, loose: true });
+    const boardPage = await openBoard(host, board);
+    await boardPage.eventsOpen();
+    const boardWindow = await boardPage.currentWindow();
+    const opened = (await host.windows()).find((w) => w.label === `note-${note.id}`)!;
+    const noteWindow = await boardPage.openWindow();
+    const notePage = await kit.open(opened.address, { size: { width: Math.round(opened.w), height: Math.round(opened.h) } });
+    await notePage.locator(".ProseMirror").waitFor();
+    await notePage.eventsOpen();
+
+    // The texts saying "Let go…" that a window shows (drawn, with a size).
+    const labels = (page: WebKitPage) =>
+      page.evaluate(() =>
+        [...document.querySelectorAll("body *")]
+          .filter((el) => el.children.length === 0 && el.textContent!.startsWith("Let go"))
+          .filter((el) => el.getBoundingClientRect().width > 0 && getComputedStyle(el).visibility === "visible")
+          .map((el) => el.textContent),
+      );
+    await host.announce("board-hover", { boardId: board.id, noteId: note.id });
+    await expect.poll(() => labels(notePage)).toEqual(["Let go to pin it"]);
+    await notePage.useWindow(boardWindow);
+    await expect.poll(() => boardPage.locator(".board").evaluate((el) => el.classList.contains("drop-target"))).toBe(true);
+    // The board shows where the note will land: its ring inside the surface.
+    expect(await boardPage.locator(".surface").evaluate((el) => getComputedStyle(el).boxShadow)).toContain("inset");
+    expect(await labels(boardPage)).toEqual([]);
+    expect(await boardPage.problems()).toEqual([]);
+    await boardPage.useWindow(noteWindow);
+    expect(await notePage.problems()).toEqual([]);
+  });
 });

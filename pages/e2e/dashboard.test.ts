@@ -1,6 +1,8 @@
 // The dashboard's page in WebKitGTK against the program's dev host: the
 // library grouped by where notes show, search, the trash, the note overlay,
 // the welcome page and the settings.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { DevHost } from "./devHost";
 import { classes, storedNote } from "./notePageKit";
@@ -262,5 +264,75 @@ describe("settings", () => {
     await expect.poll(() => classes(notePage)).toContain("flat");
     expect(await notePage.problems()).toEqual([]);
     expect((await host.call<Note>("new_note", { boardId: null, at: null, loose: true })).color).toBe("mint");
+  });
+});
+
+/** Where a look at the window may be kept (QUOVA_E2E_SHOTS names a folder), for a person to see it. */
+async function keepShot(page: WebKitPage, name: string): Promise<void> {
+  const folder = process.env.QUOVA_E2E_SHOTS;
+  if (folder) writeFileSync(join(folder, name), Buffer.from(await page.driver.takeScreenshot(), "base64"));
+}
+
+describe("cards", () => {
+  it("keep the trash chip beside another on a note card, whatever chips the note has", async () => {
+    const host = kit.host;
+    const shown = await writtenNote(host, "shown card");
+    const hidden = await writtenNote(host, "hidden card");
+    await host.call("hide_note", { id: hidden.id });
+    const page = await openDashboard();
+    await expect.poll(() => cardTexts(page)).toContain("hidden card");
+    for (const [text, chips] of [
+      [shown, ["Hide", "Find", "Pin ▾", "🗑"]],
+      [hidden, ["Put on desktop", "Pin ▾", "🗑"]],
+    ] as const) {
+      const card = await markCard(page, text.plain);
+      await page.locator(card).evaluate((el) => el.scrollIntoView({ block: "center" }));
+      const box = (await page.locator(card).boundingBox())!;
+      await page.mouse.move(box.x + box.width / 2, box.y + 20);
+      await expect.poll(() => page.locator(`${card} .card-actions`).evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+      await keepShot(page, `card-actions-${chips[0].replace(/ /g, "-")}.png`);
+      // The chips as drawn, line by line (a line is the chips of one top).
+      const drawn = await page.locator(`${card} .card-actions`).evaluate((actions) => {
+        const frame = actions.closest(".note-card")!.getBoundingClientRect();
+        return [...actions.querySelectorAll("button")].map((b) => {
+          const r = b.getBoundingClientRect();
+          return { text: b.textContent!.trim(), top: Math.round(r.top), inside: r.left >= frame.left && r.right <= frame.right };
+        });
+      });
+      expect(drawn.map((chip) => chip.text)).toEqual(chips);
+      expect(drawn.every((chip) => chip.inside)).toBe(true);
+      const trash = drawn.find((chip) => chip.text === "🗑")!;
+      expect(drawn.filter((chip) => chip.top === trash.top).map((chip) => chip.text)).not.toEqual(["🗑"]);
+    }
+    expect(await page.problems()).toEqual([]);
+  });
+
+  it("show a board card's actions with no tooltip of the picture over them", async () => {
+    const host = kit.host;
+    await host.call("new_board", { name: "Tooltips" });
+    const page = await openDashboard();
+    const card = ".board-card:has(.board-tag)";
+    await page.locator(card).waitFor();
+    await page.locator(card).evaluate((el) => el.scrollIntoView({ block: "center" }));
+    const box = (await page.locator(card).boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + 30);
+    await expect.poll(() => page.locator(`${card} .card-actions`).evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    await keepShot(page, "board-card-hover.png");
+    // A tooltip opens under the pointer: every point of the picture above the
+    // actions whose element (or one around it) carries a title would cover them.
+    const covering = await page.locator(card).evaluate((holder) => {
+      const picture = holder.querySelector(".board-picture")!.getBoundingClientRect();
+      const actions = holder.querySelector(".card-actions")!.getBoundingClientRect();
+      const found: string[] = [];
+      for (let y = picture.top + 2; y < actions.top; y += 6)
+        for (let x = Math.max(picture.left, actions.left) + 2; x < Math.min(picture.right, actions.right); x += 6) {
+          const titled = document.elementFromPoint(x, y)?.closest("[title]");
+          if (titled && !titled.closest(".card-actions")) found.push(`${Math.round(x)},${Math.round(y)}: ${titled.getAttribute("title")}`);
+        }
+      return found;
+    });
+    expect(covering.slice(0, 3)).toEqual([]);
+    expect(await page.locator(`${card} .board-picture`).getAttribute("aria-description")).toBe("Open this board");
+    expect(await page.problems()).toEqual([]);
   });
 });

@@ -522,14 +522,13 @@ describe("events", () => {
     expect(host.querySelectorAll(".thread")).toHaveLength(0);
   });
 
-  it("shows the drop target while a note hovers over this board", async () => {
+  it("shows the drop target while a note hovers over this board, leaving the words to the note", async () => {
     await mount();
     program.emit("board-hover", { boardId: BOARD, noteId: "n" });
     expect(root().classList.contains("drop-target")).toBe(true);
-    expect($(".drop-label")!.textContent).toBe("Let go to pin it here");
+    expect(root().textContent).not.toContain("Let go");
     program.emit("board-hover", { boardId: null, noteId: "n" });
     expect(root().classList.contains("drop-target")).toBe(false);
-    expect($(".drop-label")).toBeNull();
   });
 
   it("takes changes of its board and of its notes, but not of the note being dragged", async () => {

@@ -141,8 +141,7 @@ class FileReader {
       if (end != std::string::npos && end_of_value(text_, repeat)) path = std::move(repeat);
     }
     TextPlace place = end_of_value(text_, path).value_or(place_of_offset(text_, text_.size()));
-    throw Located(std::string(kNotABackup) + " (" + message + " at line " + std::to_string(place.line) +
-                  " column " + std::to_string(place.column) + ")");
+    throw Located(std::string(kNotABackup) + " (" + message + " " + place_words(place) + ")");
   }
 
   std::string_view text_;
@@ -173,6 +172,10 @@ BackupFile parse_backup(std::string_view text) {
   Json root;
   try {
     root = parse_backup_json(text);
+  } catch (const JsonTextError& e) {
+    // Like every other fault of the file, the message ends with its place.
+    throw Error(std::string(kNotABackup) + " (" + e.reason() + " " + place_words(place_of_offset(text, e.offset())) +
+                ")");
   } catch (const std::exception& e) {
     throw Error(std::string(kNotABackup) + " (" + e.what() + ")");
   }

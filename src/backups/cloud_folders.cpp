@@ -22,10 +22,19 @@ bool is_folder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+// One folder however it is spelled: "OneDrive/", "./OneDrive" and "OneDrive"
+// are the same entry.
+fs::path comparable(const fs::path& path) {
+  fs::path normal = path.lexically_normal();
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
 void push_cloud_folder(std::vector<CloudFolder>& list, std::string name, const fs::path& path) {
   if (!is_folder(path)) return;
+  const fs::path wanted = comparable(path);
   for (const CloudFolder& entry : list)
-    if (fs::path(entry.path) == path) return;
+    if (comparable(entry.path) == wanted) return;
   list.push_back({std::move(name), path.string()});
 }
 

@@ -126,6 +126,10 @@ TextPlace place_of_offset(std::string_view text, std::size_t offset) {
   return place;
 }
 
+std::string place_words(const TextPlace& place) {
+  return "at line " + std::to_string(place.line) + " column " + std::to_string(place.column);
+}
+
 std::optional<TextPlace> end_of_value(std::string_view text, const JsonPath& path) {
   Walker walker(text);
   for (const PathStep& step : path) {

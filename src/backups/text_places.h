@@ -31,4 +31,7 @@ std::optional<TextPlace> end_of_value(std::string_view text, const JsonPath& pat
 
 TextPlace place_of_offset(std::string_view text, std::size_t offset);
 
+// "at line {line} column {column}", the words that end a reader's message.
+std::string place_words(const TextPlace& place);
+
 }  // namespace quova

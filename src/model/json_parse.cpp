@@ -11,6 +11,7 @@
 // if nothing were wrong; by default every occurrence is kept, so the readers
 // see each one and can refuse a known key given twice.
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -43,7 +44,7 @@ class LimitedBuilder : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return open(false); }
   bool end_array() override { return close(); }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
     if (!message_.empty()) return false;  // the depth limit already said why
     message_ = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag: callers show the text.
@@ -51,11 +52,20 @@ class LimitedBuilder : public nlohmann::json_sax<Json> {
         message_.starts_with("[json.exception.") && end != std::string::npos) {
       message_.erase(0, end + 2);
     }
+    // "parse error at line 1, column 1: syntax error ...": the reason is what
+    // follows the place.
+    reason_ = message_;
+    if (auto colon = reason_.find(": "); reason_.starts_with("parse error") && colon != std::string::npos)
+      reason_.erase(0, colon + 2);
+    offset_ = position;
     return false;
   }
 
   Json take() { return std::move(root_); }
   const std::string& message() const { return message_; }
+  const std::string& reason() const { return reason_; }
+  // Bytes read when the library stopped; none when the depth limit stopped it.
+  std::optional<std::size_t> offset() const { return offset_; }
 
  private:
   // An array or object still being read. Members wait in a vector of their own
@@ -120,7 +130,33 @@ class LimitedBuilder : public nlohmann::json_sax<Json> {
   Json root_;
   std::vector<Open> open_;
   std::string message_;
+  std::string reason_;
+  std::optional<std::size_t> offset_;
 };
+
+// Just past the bracket that opens one level more than the limit, in text that
+// read well up to there.
+std::size_t offset_beyond_depth(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i + 1;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return text.size();
+}
 
 }  // namespace
 
@@ -128,8 +164,10 @@ Json parse_json_text(std::string_view text, RepeatedKeys repeats) {
   LimitedBuilder builder(repeats);
   bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
                             /*strict=*/true, /*ignore_comments=*/false);
-  if (!ok) throw Error(builder.message().empty() ? "invalid JSON" : builder.message());
-  return builder.take();
+  if (ok) return builder.take();
+  if (builder.message().empty()) throw JsonTextError("invalid JSON", "invalid JSON", text.size());
+  if (auto offset = builder.offset()) throw JsonTextError(builder.message(), builder.reason(), *offset);
+  throw JsonTextError(builder.message(), builder.message(), offset_beyond_depth(text));
 }
 
 }  // namespace quova

@@ -56,11 +56,27 @@ enum class RepeatedKeys {
   last_wins,  // one member, in the first one's place, holding the last value
 };
 
+// Text that is not one JSON value within the nesting limit. what() is the
+// reader's whole message; reason() is the same without any place in it, and
+// offset() how many bytes were read when reading stopped, for a caller that
+// names the place in a form of its own.
+class JsonTextError : public Error {
+ public:
+  JsonTextError(std::string message, std::string reason, std::size_t offset)
+      : Error(std::move(message)), reason_(std::move(reason)), offset_(offset) {}
+  const std::string& reason() const { return reason_; }
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::string reason_;
+  std::size_t offset_;
+};
+
 // Parses one JSON value from text: the one way text becomes JSON in this
 // program. White space may surround the value; anything else after it fails,
 // and so does nesting deeper than kMaxJsonDepth. With keep_each an object keeps
 // every occurrence of a repeated key, so walk such objects with items(); find()
-// and operator[] see only the first.
+// and operator[] see only the first. Throws JsonTextError.
 Json parse_json_text(std::string_view text, RepeatedKeys repeats = RepeatedKeys::keep_each);
 
 }  // namespace quova

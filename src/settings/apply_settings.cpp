@@ -1,5 +1,6 @@
 #include "settings/apply_settings.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -16,14 +17,23 @@ namespace {
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
-void register_shortcut(App& app, const std::string& chord, ShortcutAction action,
-                       std::vector<std::string>& failures) {
+// The chords registered so far by one apply, and what went wrong.
+struct Registration {
+  std::vector<KeyChord> taken;
+  std::vector<std::string> failures;
+};
+
+void register_shortcut(App& app, const std::string& chord, ShortcutAction action, Registration& done) {
   if (blank(chord)) return;
   try {
-    parse_key_chord(chord);
+    const KeyChord keys = parse_key_chord(chord);
+    // One chord can start one action only: the shortcut set first keeps it.
+    if (std::find(done.taken.begin(), done.taken.end(), keys) != done.taken.end())
+      throw Error("already used by another shortcut");
     app.shell().register_shortcut(chord, [&app, action] { on_global_shortcut(app, action); });
+    done.taken.push_back(keys);
   } catch (const std::exception& e) {
-    failures.push_back(chord + ": " + error_text(e));
+    done.failures.push_back(chord + ": " + error_text(e));
   }
 }
 
@@ -54,13 +64,13 @@ std::string joined(const std::vector<std::string>& parts) {
 
 void apply_settings(App& app, const Settings& settings) {
   app.shell().clear_shortcuts();
-  std::vector<std::string> failures;
-  register_shortcut(app, settings.shortcutNew, ShortcutAction::NewNote, failures);
-  register_shortcut(app, settings.shortcutPeek, ShortcutAction::Peek, failures);
-  register_shortcut(app, settings.shortcutDashboard, ShortcutAction::Dashboard, failures);
-  set_launch_at_login(app, settings.launchAtLogin, failures);
+  Registration done;
+  register_shortcut(app, settings.shortcutNew, ShortcutAction::NewNote, done);
+  register_shortcut(app, settings.shortcutPeek, ShortcutAction::Peek, done);
+  register_shortcut(app, settings.shortcutDashboard, ShortcutAction::Dashboard, done);
+  set_launch_at_login(app, settings.launchAtLogin, done.failures);
   refresh_tray_menu(app);
-  if (!failures.empty()) throw Error("couldn't set " + joined(failures));
+  if (!done.failures.empty()) throw Error("couldn't set " + joined(done.failures));
 }
 
 void on_global_shortcut(App& app, ShortcutAction action) {

@@ -12,6 +12,9 @@ namespace {
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                            SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
 constexpr int kBusyTimeoutMs = 5000;
+// Earlier builds wrote version 5, whose step made the list indexes: the same
+// schema as version 4 with them.
+constexpr std::int64_t kLastKnownVersion = 5;
 
 SqliteError error_of(sqlite3* handle, int code) {
   return SqliteError(code, handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code));
@@ -34,15 +37,18 @@ void roll_back_open_transaction(Connection& conn) {
   }
 }
 
-void run_step(Connection& conn, std::int64_t step) {
-  const std::string batch = "BEGIN; " + std::string(migration_step(step)) +
-                            "; PRAGMA user_version = " + std::to_string(step) + "; COMMIT;";
+void run_in_transaction(Connection& conn, const std::string& statements, const std::string& context) {
   try {
-    conn.execute_batch(batch);
+    conn.execute_batch("BEGIN; " + statements + "; COMMIT;");
   } catch (const std::exception& e) {
     roll_back_open_transaction(conn);
-    throw Error::wrap("running migration " + std::to_string(step), e);
+    throw Error::wrap(context, e);
   }
+}
+
+void run_step(Connection& conn, std::int64_t step) {
+  run_in_transaction(conn, std::string(migration_step(step)) + "; PRAGMA user_version = " + std::to_string(step),
+                     "running migration " + std::to_string(step));
 }
 
 }  // namespace
@@ -68,9 +74,12 @@ Connection open_database(const std::filesystem::path& path) {
 
 void run_migrations(Connection& conn) {
   const std::int64_t version = read_user_version(conn);
-  // A negative version was never written by this program: leave such a file alone.
-  if (version < 0) return;
+  // Neither a negative version nor one above the last known was written by
+  // this program: leave such a file alone.
+  if (version < 0 || version > kLastKnownVersion) return;
   for (std::int64_t step = version + 1; step <= kSchemaVersion; ++step) run_step(conn, step);
+  // Each index that exists already is passed over without a write.
+  run_in_transaction(conn, std::string(list_indexes()), "creating the list indexes");
 }
 
 }  // namespace quova

@@ -108,17 +108,19 @@ constexpr std::string_view kStep3 = "ALTER TABLE boards ADD COLUMN zoom REAL NOT
 
 constexpr std::string_view kStep4 = "ALTER TABLE boards ADD COLUMN collapsed INTEGER NOT NULL DEFAULT 0";
 
+constexpr std::array<std::string_view, 4> kSteps{kStep1, kStep2, kStep3, kStep4};
+static_assert(kSteps.size() == kSchemaVersion, "one step per schema version");
+
 // Indexes in the order each list is read, over only the notes it lists, so a
 // list walks its index instead of sorting the table and a search stops at its
 // limit. The search's index carries the plain text, so a note that does not
-// match is never read from the table.
-constexpr std::string_view kStep5 =
-    "CREATE INDEX notes_live_created ON notes(created_at) WHERE deleted_at IS NULL; "
-    "CREATE INDEX notes_live_updated ON notes(updated_at DESC, plain) WHERE deleted_at IS NULL; "
-    "CREATE INDEX notes_trashed ON notes(deleted_at DESC) WHERE deleted_at IS NOT NULL";
-
-constexpr std::array<std::string_view, 5> kSteps{kStep1, kStep2, kStep3, kStep4, kStep5};
-static_assert(kSteps.size() == kSchemaVersion, "one step per schema version");
+// match is never read from the table. They are no step of their own: a file
+// keeps the version every build before them wrote, and gains them at its next
+// start.
+constexpr std::string_view kListIndexes =
+    "CREATE INDEX IF NOT EXISTS notes_live_created ON notes(created_at) WHERE deleted_at IS NULL; "
+    "CREATE INDEX IF NOT EXISTS notes_live_updated ON notes(updated_at DESC, plain) WHERE deleted_at IS NULL; "
+    "CREATE INDEX IF NOT EXISTS notes_trashed ON notes(deleted_at DESC) WHERE deleted_at IS NOT NULL";
 
 }  // namespace
 
@@ -128,5 +130,7 @@ std::string_view migration_step(std::int64_t k) {
   }
   return kSteps[static_cast<std::size_t>(k - 1)];
 }
+
+std::string_view list_indexes() { return kListIndexes; }
 
 }  // namespace quova

@@ -9,4 +9,7 @@ namespace quova {
 // The statements of step k (1 to kSchemaVersion), separated by semicolons.
 std::string_view migration_step(std::int64_t k);
 
+// The indexes the lists read through, each made only when missing.
+std::string_view list_indexes();
+
 }  // namespace quova

@@ -38,6 +38,14 @@ std::int64_t user_version(const std::filesystem::path& db) {
   return st.integer(0);
 }
 
+std::vector<std::string> index_names(const std::filesystem::path& db) {
+  Connection conn = open_database(db);
+  Statement st = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+  std::vector<std::string> names;
+  while (st.step()) names.push_back(st.text(0));
+  return names;
+}
+
 TEST(SetupApp, FirstStartCreatesTheFolderAndAMigratedDatabase) {
   TempDir tmp;
   auto data = tmp.path() / "nested" / "com.ravix.wobbin";
@@ -45,7 +53,10 @@ TEST(SetupApp, FirstStartCreatesTheFolderAndAMigratedDatabase) {
   install_handlers(p.app);
   setup_app(p.app);
   EXPECT_TRUE(std::filesystem::exists(data / "wobbin.db"));
-  EXPECT_EQ(user_version(data / "wobbin.db"), kSchemaVersion);
+  EXPECT_EQ(user_version(data / "wobbin.db"), 4);
+  EXPECT_EQ(index_names(data / "wobbin.db"),
+            (std::vector<std::string>{"links_board", "notes_board", "notes_live_created", "notes_live_updated",
+                                      "notes_trashed"}));
   // The Core is in place and commands reach it.
   auto reply = p.shell.invoke("dashboard", "list_trash", nullptr);
   ASSERT_TRUE(reply && reply->ok);
@@ -126,7 +137,7 @@ TEST(SetupApp, ASecondStartKeepsTheData) {
   Program second(tmp.path());
   setup_app(second.app);
   EXPECT_EQ(get_setting(second.app.core(), "welcomed"), "1");
-  EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), kSchemaVersion);
+  EXPECT_EQ(user_version(tmp.path() / "wobbin.db"), 4);
 }
 
 // A program that went through set-up on one desktop.

@@ -156,5 +156,43 @@ TEST(CloudFolders, FindsTheFoldersThatExistOnceEachInTheirOrder) {
   EXPECT_TRUE(cloud_folders(std::nullopt, reader).empty());
 }
 
+// The environment may spell the home folder's OneDrive otherwise: each
+// spelling of one folder is the same entry, listed once under the first name
+// found for it, with the path as first found.
+TEST(CloudFolders, EverySpellingOfOneFolderIsListedOnce) {
+  support::TempDir home;
+  const std::string h = home.path().string();
+  fs::create_directories(home.path() / "OneDrive");
+  fs::create_directories(home.path() / "OneDrive - Contoso");
+  fs::create_directories(home.path() / "Unknown");
+  using Found = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* consumer;
+    const char* commercial;
+    const char* onedrive;
+    Found found;
+  };
+  const Case cases[] = {
+      {"/OneDrive/", nullptr, "/./OneDrive", {{"OneDrive", h + "/OneDrive/"}}},
+      {"/OneDrive///", "//OneDrive", "/OneDrive/.", {{"OneDrive", h + "/OneDrive///"}}},
+      {nullptr, nullptr, "/Unknown/../OneDrive", {{"OneDrive", h + "/Unknown/../OneDrive"}}},
+      {"/./OneDrive", "/OneDrive - Contoso/", "/OneDrive - Contoso",
+       {{"OneDrive", h + "/./OneDrive"}, {"OneDrive (work)", h + "/OneDrive - Contoso/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found.front().second);
+    const std::map<std::string, const char*> env = {
+        {"OneDriveConsumer", c.consumer}, {"OneDriveCommercial", c.commercial}, {"OneDrive", c.onedrive}};
+    auto reader = [&](const char* name) -> std::optional<std::string> {
+      const char* tail = env.at(name);
+      if (!tail) return std::nullopt;
+      return h + tail;
+    };
+    Found found;
+    for (const CloudFolder& f : cloud_folders(home.path(), reader)) found.emplace_back(f.name, f.path);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 }  // namespace
 }  // namespace quova::testing

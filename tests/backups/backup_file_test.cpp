@@ -124,16 +124,30 @@ TEST(ParseBackup, RefusesTextThatIsNotOneJsonValue) {
       R"("placement":"all","hidden":false,"content":"","plain":"","doodle":"","color":"c","pen":"p","ink":"",)"
       R"("textSize":"M","shape":"square","paper":"plain","scale":1e999,"collapsed":false,"x":0,"y":0,)"
       R"("monitor":null,"layer":null,"createdAt":1,"updatedAt":1,"touchedAt":1,"deletedAt":null}]})";
-  for (const std::string& text : {std::string(""), std::string("hello"), std::string(kMinimal) + " {}"}) {
-    SCOPED_TRACE(text);
-    std::string error = error_of([&] { parse_backup(text); });
-    EXPECT_TRUE(error.starts_with("that file isn't a Quova Notes backup (")) << error;
-    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+  // Brackets and escaped quotes inside strings are no nesting.
+  std::string deep_with_strings;
+  for (int i = 0; i < 300; ++i) deep_with_strings += R"(["[\"[",)";
+  const std::string not_backup = "that file isn't a Quova Notes backup (";
+  const std::string after_minimal = std::to_string(std::string_view(kMinimal).size() + 2);
+  const std::string huge_column = std::to_string(huge_number.find("1e999") + 5);
+  // Every message ends with the line and the column of the last byte read.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+           "column 1)"},
+      {"hello", "syntax error while parsing value - invalid literal; last read: 'h' at line 1 column 1)"},
+      {std::string(kMinimal) + " {}",
+       "syntax error while parsing value - unexpected '{'; expected end of input at line 1 column " + after_minimal +
+           ")"},
+      {"{\n  \"app\": \"quova-notes\",\n  \"version\": 3 3\n}",
+       "syntax error while parsing object - unexpected number literal; expected '}' at line 3 column 16)"},
+      {deep, "JSON nested more than 256 levels deep at line 1 column 257)"},
+      {deep_with_strings, "JSON nested more than 256 levels deep at line 1 column 2049)"},
+      {huge_number, "number overflow parsing '1e999' at line 1 column " + huge_column + ")"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text.substr(0, 80));
+    EXPECT_EQ(error_of([&] { parse_backup(text); }), not_backup + message);
   }
-  EXPECT_EQ(error_of([&] { parse_backup(deep); }),
-            "that file isn't a Quova Notes backup (JSON nested more than 256 levels deep)");
-  EXPECT_EQ(error_of([&] { parse_backup(huge_number); }),
-            "that file isn't a Quova Notes backup (number overflow parsing '1e999')");
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "backups/backups.h"
 #include "backups/restore.h"
 #include "notes/note_spots.h"
+#include "settings/apply_settings.h"
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "support/error_of.h"
 #include "support/sample_records.h"
 #include "support/test_app.h"
+#include "tray/tray_menu.h"
 
 namespace quova::testing {
 namespace {
@@ -122,6 +124,41 @@ TEST_F(Restore, ReplaceTakesTheBackupsSettingsButKeepsLaunchAtLogin) {
   // The windows come back for what is there now: the loose note, not the old one.
   EXPECT_TRUE(t.shell.window("note-note-loose"));
   EXPECT_FALSE(t.shell.window("note-mine"));
+}
+
+// A replace takes the backup's shortcuts: the chords held before are let go,
+// the backup's are registered, and the tray menu shows them. A merge and a
+// backup without settings leave the shortcuts as they are.
+TEST_F(Restore, ReplaceRegistersTheBackupsShortcuts) {
+  build_tray_icon(t.app);
+  apply_settings(t.app, load_settings(t.core()));
+  auto registered = [&] {
+    auto chords = t.shell.shortcuts();
+    std::sort(chords.begin(), chords.end());
+    return chords;
+  };
+  const std::vector<std::string> defaults = {"Control+Alt+D", "Control+Alt+N", "Control+Alt+S"};
+  ASSERT_EQ(registered(), defaults);
+
+  BackupFile backup = sample_backup();
+  backup.settings->shortcutNew = "Super+N";
+  backup.settings->shortcutPeek = "";
+  backup.settings->shortcutDashboard = "Control+Shift+D";
+  const fs::path with_keys = write_backup(backup, "keys.json");
+  EXPECT_FALSE(call("restore_backup", {{"path", with_keys.string()}, {"replace", false}}).contains("error"));
+  EXPECT_EQ(registered(), defaults) << "a merge ignores the backup's settings";
+
+  EXPECT_FALSE(call("restore_backup", {{"path", with_keys.string()}, {"replace", true}}).contains("error"));
+  EXPECT_EQ(registered(), (std::vector<std::string>{"Control+Shift+D", "Super+N"}));
+  const TrayMenu menu = t.shell.tray(kTrayId)->menu;
+  EXPECT_EQ(menu.at(0).accelerator, "Super+N");
+  EXPECT_EQ(menu.at(2).accelerator, "");
+  EXPECT_EQ(menu.at(4).accelerator, "Control+Shift+D");
+
+  backup.settings.reset();
+  const fs::path without = write_backup(backup, "none.json");
+  EXPECT_FALSE(call("restore_backup", {{"path", without.string()}, {"replace", true}}).contains("error"));
+  EXPECT_EQ(registered(), (std::vector<std::string>{"Control+Shift+D", "Super+N"}));
 }
 
 TEST_F(Restore, ReplaceWithoutSettingsKeepsTheCurrentOnesAndAnnouncesNone) {

@@ -9,9 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, margin, query,  # noqa: E402
-                        shown_window, window_facts)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from app_checks import (check, database, failures, finish, margin, query, shown_window,  # noqa: E402
+                        welcome_note_in_hand, window_facts)
+from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 TARGET = (400, 260)  # where the window is moved to, well inside the 1280 x 800 screen
 
@@ -27,15 +27,14 @@ def main(program):
 
         _, pid = x.start_app(program, env, log_name="first")
         try:
-            notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-            if not (alive(pid) and len(notes) == 1 and notes[0] is not None):
-                check(False, "first start: the program runs with one live note")
+            # Moved once its page has drawn: the program has taken the window's
+            # first place by then, and what comes after is a move.
+            note_id, wid, _ = welcome_note_in_hand(env, db_path, pid)
+            if note_id is None:
                 return 1
-            note_id = notes[0][0]
             role = "note-" + note_id
             m = margin(db_path)
-            wid, facts = shown_window(env, role)
-            before = place(facts)
+            before = place(window_facts(env, wid)) if wid else None
             check(wid is not None and before is not None, "first start: the note's window is shown")
             if wid is None:
                 return 1

@@ -37,8 +37,8 @@ def main(program):
         db_path = os.path.join(env["XDG_DATA_HOME"], "com.ravix.wobbin", "wobbin.db")
         _, pid = x.start_app(program, env)
         try:
-            wait_until(lambda: user_version(db_path) == 5 or not alive(pid), "the database")
-            check(user_version(db_path) == 5, "wobbin.db exists with user_version 5")
+            wait_until(lambda: user_version(db_path) == 4 or not alive(pid), "the database")
+            check(user_version(db_path) == 4, "wobbin.db exists with user_version 4")
             check(alive(pid), "the first instance keeps running after set-up")
 
             second = subprocess.run([program], env=env, capture_output=True, timeout=60)

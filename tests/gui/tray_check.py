@@ -3,8 +3,12 @@
 window manager and a session bus of its own:
 
 - its tray item registers with a StatusNotifierWatcher (a stand-in started
-  here), and its menu, read over D-Bus, holds the items in their order, with
-  the shortcut hints; "New Note" clicked there makes a note;
+  here), once for the whole run however often its menu changes, with the
+  tooltip "Quova Notes"; its menu, read over D-Bus, holds the items in their
+  order, with the shortcut hints; "New Note" clicked there makes a note;
+  "New Board" makes a board whose entry then shows in the same menu, and its
+  "Show on Desktop" takes the board's window off the desktop and shows
+  unchecked;
 - the first start opens the dashboard on its welcome page: an ordinary,
   decorated window of 1060 x 700 in the middle of the screen; closing it
   leaves the program running;
@@ -23,23 +27,29 @@ import sys
 from gi.repository import Gio, GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, live_notes, shown_window, window_facts, window_with_role, x_output  # noqa: E402
+from app_checks import (check, database, failures, finish, live_notes, query, shown_window, window_facts,  # noqa: E402
+                        window_with_role, x_output)
 from xsession import XSession, alive, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def registered_item(watcher_log):
-    """(bus name, object path) of the item the watcher saw register."""
+def registrations(watcher_log):
+    """(bus name, object path) of each registration the watcher saw, in order."""
+    found = []
     with open(watcher_log) as f:
         for line in f:
             parts = line.split()
             if len(parts) == 3 and parts[0] == "registered":
                 sender, service = parts[1], parts[2]
-                if service.startswith("/"):
-                    return sender, service
-                return service, "/StatusNotifierItem"
-    return None
+                found.append((sender, service) if service.startswith("/") else (service, "/StatusNotifierItem"))
+    return found
+
+
+def registered_item(watcher_log):
+    """(bus name, object path) of the item the watcher saw register first."""
+    found = registrations(watcher_log)
+    return found[0] if found else None
 
 
 def get_property(bus, name, path, interface, prop):
@@ -83,8 +93,82 @@ def note_count(db_path):
     return len(live_notes(db_path))
 
 
+def boards(db_path):
+    return query(db_path, "SELECT id, placement FROM boards") or []
+
+
+def board_entries(bus, name, menu_path):
+    """The entries of the menu's Boards submenu."""
+    for entry in entries(menu_layout(bus, name, menu_path)):
+        if shown(entry) == "Boards":
+            return entries(entry)
+    return []
+
+
+def check_board_items(env, bus, item, menu_path, db_path):
+    """"New Board" makes a board with its window; the menu, still the same
+    object, then holds its entry, whose "Show on Desktop" hides the board."""
+    name, _ = item
+    new_board = [e for e in entries(menu_layout(bus, name, menu_path)) if shown(e) == "New Board"]
+    check(bool(new_board), "the menu has \"New Board\"")
+    if not new_board:
+        return
+    click(bus, name, menu_path, new_board[0][0])
+    try:
+        made = wait_until(lambda: boards(db_path), "a board from the tray", limit=30)
+    except AssertionError:
+        made = []
+    check(len(made) == 1, "\"New Board\" in the tray menu makes a board (got %s)" % made)
+    if len(made) != 1:
+        return
+    board_id = made[0][0]
+    wid, facts = shown_window(env, "board-" + board_id, limit=30)
+    check(bool(wid) and facts.get("viewable", False), "the new board's window is shown")
+    try:
+        wait_until(lambda: [shown(e) for e in board_entries(bus, name, menu_path)] == ["\U0001F4CC My board  (0)"],
+                   "the board's entry in the tray menu", limit=30)
+    except AssertionError:
+        pass
+    listed = board_entries(bus, name, menu_path)
+    check([shown(e) for e in listed] == ["\U0001F4CC My board  (0)"],
+          "the Boards submenu, read again from the same menu object, lists the board (got %s)"
+          % [shown(e) for e in listed])
+    toggle = [e for e in (entries(listed[0]) if listed else []) if shown(e) == "Show on Desktop"]
+    check(bool(toggle) and toggle[0][1].get("toggle-type") == "checkmark" and toggle[0][1].get("toggle-state") == 1,
+          "its \"Show on Desktop\" is a checked check item")
+    if not toggle:
+        return
+    click(bus, name, menu_path, toggle[0][0])
+    try:
+        wait_until(lambda: boards(db_path) == [(board_id, "hidden")], "the board to go off the desktop", limit=30)
+        wait_until(lambda: window_with_role(env, "board-" + board_id) is None
+                   or not (window_facts(env, window_with_role(env, "board-" + board_id) or "0") or {}).get("viewable"),
+                   "the board's window to go", limit=30)
+    except AssertionError:
+        pass
+    check(boards(db_path) == [(board_id, "hidden")], "\"Show on Desktop\" takes the board off the desktop")
+    gone = window_with_role(env, "board-" + board_id)
+    check(gone is None or not (window_facts(env, gone) or {}).get("viewable"), "the board's window is no longer shown")
+
+    def unchecked():
+        now = board_entries(bus, name, menu_path)
+        items = [e for e in (entries(now[0]) if now else []) if shown(e) == "Show on Desktop"]
+        return bool(items) and items[0][1].get("toggle-state", 0) == 0
+
+    try:
+        wait_until(unchecked, "the check mark to go", limit=30)
+    except AssertionError:
+        pass
+    check(unchecked(), "the menu then shows \"Show on Desktop\" unchecked")
+
+
 def check_tray_menu(bus, item, db_path):
     name, path = item
+    try:
+        tooltip = get_property(bus, name, path, "org.kde.StatusNotifierItem", "ToolTip")
+    except GLib.Error as e:
+        tooltip = ("", [], e.message, "")
+    check(tooltip[2] == "Quova Notes", "the item's tooltip is \"Quova Notes\" (got %s)" % (tooltip,))
     menu_path = get_property(bus, name, path, "org.kde.StatusNotifierItem", "Menu")
     layout = menu_layout(bus, name, menu_path)
     top = entries(layout)
@@ -161,7 +245,8 @@ def main(program):
                   and stacking.index(int(note_wid, 16)) < stacking.index(int(wid, 16)),
                   "the welcome note on the wallpaper stays behind the dashboard")
 
-            check_tray_menu(bus, item, db_path)
+            menu_path = check_tray_menu(bus, item, db_path)
+            check_board_items(env, bus, item, menu_path, db_path)
 
             # Closing the dashboard leaves the program in the tray.
             subprocess.run(["wmctrl", "-i", "-c", wid], env=env, timeout=30)
@@ -197,6 +282,10 @@ def main(program):
                 except AssertionError:
                     pass
                 check(active_window(env) == int(wid, 16), "second start: the same dashboard is in front, focused")
+
+            # Every change above rebuilt the menu; the item registered once all the same.
+            check(len(registrations(watcher_log)) == 1,
+                  "the tray item registered once in the whole run (got %d)" % len(registrations(watcher_log)))
 
             # Quit from the tray.
             name, path = item

@@ -95,7 +95,7 @@ def check_control(deb, version):
                                                               fields["Architecture"]))
     depends = [group.strip() for group in fields["Depends"].split(",") if group.strip()]
     names = {re.split(r"[\s(:]", alt.strip())[0] for group in depends for alt in group.split("|")}
-    for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libsqlite3-0", "libayatana-appindicator3-1"):
+    for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libsqlite3-0", "libdbusmenu-glib4"):
         check(library in names, "its dependencies, computed from the program, name " + library)
     unmet = [group for group in depends if not any(relation_met(alt) for alt in group.split("|"))]
     check(not unmet, "this Debian system meets every dependency: unmet %s" % unmet)

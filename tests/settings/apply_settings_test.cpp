@@ -43,6 +43,11 @@ TEST_F(Apply, RegistersTheShortcutsThatAreSetAndReportsEachThatFails) {
       {"ones that do not parse, the text untrimmed", with_shortcuts("Control+Alt+NN", "Ctrl+Shift+F5", " Alt+Q"), {},
        {"Ctrl+Shift+F5"},
        "couldn't set Control+Alt+NN: invalid shortcut: unknown key NN;  Alt+Q: invalid shortcut: unknown modifier  Alt"},
+      {"one chord, however spelled, for two or three shortcuts: the first keeps it",
+       with_shortcuts("Control+Alt+N", "ctrl+alt+n", "Control+Alt+N"), {}, {"Control+Alt+N"},
+       "couldn't set ctrl+alt+n: already used by another shortcut; Control+Alt+N: already used by another shortcut"},
+      {"a taken chord is no chord of ours: the next shortcut may have it", with_shortcuts("Alt+F1", "", "Alt+F1"),
+       {"Alt+F1"}, {}, "couldn't set Alt+F1: taken by another program; Alt+F1: taken by another program"},
   };
   for (const auto& c : cases) {
     support::TestApp fresh;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "commands/dispatcher.h"
+#include "core/clock.h"
 #include "model/settings.h"
 #include "notes/note_windows.h"
 #include "settings/settings_commands.h"
@@ -105,6 +107,53 @@ TEST_F(SaveSettings, OnlyAChangedDefaultLayerMakesTheNoteWindowsAgain) {
   EXPECT_TRUE(made_again("note-follows"));
   EXPECT_TRUE(made_again("note-own"));
   EXPECT_TRUE(t.shell.has_window("note-follows") && t.shell.has_window("note-own"));
+}
+
+// A folder chosen for the daily backup gets its first backup at the save, not
+// up to an hour later; a save that keeps the folder starts no backup.
+TEST_F(SaveSettings, AChangedBackupFolderRunsTheDailyBackupsCheckAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path first = t.dir.path() / "first";
+  const fs::path second = t.dir.path() / "second";
+  const fs::path third = t.dir.path() / "third";
+  for (const fs::path& folder : {first, second, third}) fs::create_directories(folder);
+  auto backups_in = [](const fs::path& folder) {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (fs::directory_iterator it(folder / "Quova Notes Backups", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      ++count;
+    return count;
+  };
+  const std::string long_ago = std::to_string(now_ms() - 25 * 3'600'000LL);
+  struct Step {
+    const char* what;
+    std::string folder;
+    bool last_backup_long_ago;
+    fs::path written;  // where one backup more is, or empty for nowhere
+  };
+  const Step steps[] = {
+      {"from none to a folder", first.string(), false, first},
+      {"the same folder again, whatever the last backup", first.string(), true, {}},
+      {"another folder a day after the last backup", second.string(), true, second},
+      {"another folder within the day", third.string(), false, {}},
+      {"a folder of spaces only", "   ", true, {}},
+  };
+  Settings settings;
+  settings.defaultPen = "marker";
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.last_backup_long_ago) set_setting(t.core(), "auto-backup-at", long_ago);
+    const std::size_t before[] = {backups_in(first), backups_in(second), backups_in(third)};
+    settings.autoBackupFolder = step.folder;
+    settings.tilt = !settings.tilt;  // every save changes something
+    auto reply = save(settings);
+    ASSERT_TRUE(reply && reply->ok) << (reply ? reply->body : "no reply");
+    const fs::path folders[] = {first, second, third};
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(backups_in(folders[i]), before[i] + (folders[i] == step.written ? 1 : 0)) << folders[i];
+  }
+  EXPECT_EQ(get_setting(t.core(), "auto-backup-error"), "");
 }
 
 TEST_F(SaveSettings, OverlappingSavesLeaveTheShortcutsOfTheLastOneStored) {

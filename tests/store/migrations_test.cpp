@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "store/database.h"
+#include "store/store.h"
 #include "store_fixture.h"
 
 namespace quova::testing {
@@ -47,6 +48,11 @@ const char* kLinks =
     "CREATE INDEX links_board ON links(board_id);";
 const char* kZoom = "ALTER TABLE boards ADD COLUMN zoom REAL NOT NULL DEFAULT 1;";
 const char* kCollapsed = "ALTER TABLE boards ADD COLUMN collapsed INTEGER NOT NULL DEFAULT 0;";
+// What earlier builds ran as a fifth step, which left their files at version 5.
+const char* kFormerStepFive =
+    "CREATE INDEX notes_live_created ON notes(created_at) WHERE deleted_at IS NULL;"
+    "CREATE INDEX notes_live_updated ON notes(updated_at DESC, plain) WHERE deleted_at IS NULL;"
+    "CREATE INDEX notes_trashed ON notes(deleted_at DESC) WHERE deleted_at IS NOT NULL;";
 
 std::string schema_at(int version) {
   std::string sql;
@@ -55,6 +61,7 @@ std::string schema_at(int version) {
   if (version >= 2) sql += std::string(kBoardsV2Columns) + kNotesV2 + kLinks;
   if (version >= 3) sql += kZoom;
   if (version >= 4) sql += kCollapsed;
+  if (version >= 5) sql += kFormerStepFive;
   return sql + "PRAGMA user_version = " + std::to_string(version) + ";";
 }
 
@@ -146,8 +153,8 @@ const std::vector<std::string> kLinksFinal = {
 };
 const std::vector<std::string> kSettingsFinal = {"key TEXT PRIMARY KEY", "value TEXT NOT NULL"};
 
-void expect_final_schema(Connection& conn) {
-  EXPECT_EQ(user_version(conn), 5);
+void expect_final_schema(Connection& conn, std::int64_t version = 4) {
+  EXPECT_EQ(user_version(conn), version);
   EXPECT_EQ(names_of(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
             (std::vector<std::string>{"boards", "links", "notes", "settings"}));
   EXPECT_EQ(columns_of(conn, "notes"), kNotesFinal);
@@ -219,6 +226,40 @@ TEST(RunMigrations, AFileAtTheCurrentVersionRunsNothingTwice) {
   run_migrations(conn);
   expect_final_schema(conn);
   EXPECT_EQ(scalar_text(conn, "SELECT value FROM settings WHERE key = 'welcomed'"), "1");
+}
+
+TEST(RunMigrations, AFileOfVersionFourGainsTheListIndexesAndKeepsItsVersion) {
+  TempDir dir;
+  Connection conn = open_database(dir.path() / "wobbin.db");
+  conn.execute_batch(schema_at(4));
+  run_migrations(conn);
+  expect_final_schema(conn);
+}
+
+// Earlier builds took files to version 5 with the list indexes; such a file is
+// not taken back, and every read and write works on it as on one of version 4.
+TEST(RunMigrations, AFileAnEarlierBuildLeftAtVersionFiveKeepsItAndWorks) {
+  TempDir dir;
+  const auto path = dir.path() / "wobbin.db";
+  {
+    Connection conn = open_database(path);
+    conn.execute_batch(schema_at(5));
+    run_migrations(conn);
+    expect_final_schema(conn, 5);
+  }
+  Connection conn = open_database(path);
+  run_migrations(conn);
+  expect_final_schema(conn, 5);
+  Core core(std::move(conn));
+  Note live = sample_note("live", 10);
+  Note trashed = sample_note("trashed", 20);
+  trashed.deletedAt = 30;
+  save_note(core, live);
+  save_note(core, trashed);
+  save_board(core, sample_board("board"));
+  EXPECT_EQ(query_notes(core, NoteFilter::Live), std::vector<Note>{live});
+  EXPECT_EQ(query_notes(core, NoteFilter::Trash), std::vector<Note>{trashed});
+  EXPECT_EQ(query_boards(core).size(), 1u);
 }
 
 TEST(RunMigrations, VersionsOutsideTheStepsAreLeftAlone) {
@@ -300,7 +341,7 @@ TEST(RunMigrations, VersionOneNotesTakeTheirBoardsDesktopPlacementAndLayer) {
         c.note_layer + ", 100, 250, 300)");
     run_migrations(conn);
 
-    EXPECT_EQ(user_version(conn), 5);
+    EXPECT_EQ(user_version(conn), 4);
     EXPECT_EQ(scalar_text(conn,
                           "SELECT quote(board_id) || '|' || quote(desktop) || '|' || placement || '|' || "
                           "hidden || '|' || quote(layer) || '|' || touched_at || '|' || quote(doodle) "
@@ -377,8 +418,8 @@ const FailingStepCase kFailingSteps[] = {
      "running migration 2: table links already exists", "notes2"},
     {"step 3 meets a zoom column", 2, "ALTER TABLE boards ADD COLUMN zoom REAL;",
      "ALTER TABLE boards DROP COLUMN zoom;", "running migration 3: duplicate column name: zoom", nullptr},
-    {"step 5 meets an index of the same name", 4, "CREATE INDEX notes_trashed ON notes(id);",
-     "DROP INDEX notes_trashed;", "running migration 5: index notes_trashed already exists", nullptr},
+    {"step 4 meets a collapsed column", 3, "ALTER TABLE boards ADD COLUMN collapsed INTEGER;",
+     "ALTER TABLE boards DROP COLUMN collapsed;", "running migration 4: duplicate column name: collapsed", nullptr},
 };
 
 TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
@@ -410,6 +451,29 @@ TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
     run_migrations(conn);
     expect_final_schema(conn);
   }
+}
+
+TEST(RunMigrations, ListIndexesThatCannotBeMadeStopTheStartAndAreMadeAtTheNext) {
+  TempDir dir;
+  const auto path = dir.path() / "wobbin.db";
+  {
+    Connection conn = open_database(path);
+    conn.execute_batch(schema_at(4));
+    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain TO plain_text");
+    try {
+      run_migrations(conn);
+      FAIL() << "the indexes were made over a missing column";
+    } catch (const Error& e) {
+      EXPECT_EQ(error_text(e), "creating the list indexes: no such column: plain");
+    }
+    EXPECT_NE(sqlite3_get_autocommit(conn.get()), 0) << "the indexes' transaction is still open";
+    EXPECT_EQ(scalar_int(conn, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'notes_live%'"), 0)
+        << "an index made before the failure is rolled back with it";
+    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain_text TO plain");
+  }
+  Connection conn = open_database(path);
+  run_migrations(conn);
+  expect_final_schema(conn);
 }
 
 }  // namespace

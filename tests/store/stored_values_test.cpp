@@ -30,8 +30,8 @@ class StoredValues : public ::testing::Test {
         "updated_at, surface, x, y, w, h, zoom, collapsed);"
         "CREATE TABLE links (id PRIMARY KEY, board_id, a, b, color, created_at);"
         "CREATE TABLE settings (key PRIMARY KEY, value);"
-        "PRAGMA user_version = 5;");
-    run_migrations(conn);  // nothing to do at version 5
+        "PRAGMA user_version = 4;");
+    run_migrations(conn);  // no step at version 4, only the list indexes
     core_ = std::make_unique<Core>(std::move(conn));
     reset_rows();
   }

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <ostream>
 
+#include "boards/board_window.h"
 #include "core/announce.h"
+#include "desktops/desktops.h"
 #include "store/store.h"
 #include "support/sample_records.h"
 #include "support/test_app.h"
@@ -223,6 +225,101 @@ TEST_F(TrayFixture, PeekTogglesThePeek) {
   handle_tray_menu_item(t.app, "peek");
   t.shell.drain();
   EXPECT_TRUE(peeked().empty());
+}
+
+// The board items, as the user meets them: each acts on its own board, the
+// window follows, and the menu rebuilt by the change shows the result.
+struct TrayBoards : TrayFixture {
+  void SetUp() override {
+    t.registry.set_desktops({"One", "Two"}, 1);
+    t.screen.set_cursor(std::make_pair(100.0, 100.0));
+    t.app.set_data_changed_follower(refresh_tray_menu);
+    build_tray_icon(t.app);
+  }
+  DesktopKey desktop(std::size_t index) { return read_desktop_list(t.registry).at(index).key; }
+  Board board_on(std::optional<DesktopKey> key, Placement placement) {
+    Board board = support::plain_board("b1");
+    board.desktop = std::move(key);
+    board.placement = placement;
+    save_board(t.core(), board);
+    if (placement != Placement::Hidden) open_board_window(t.app, board, false);
+    t.shell.drain();
+    return board;
+  }
+  void click(const std::string& id) {
+    handle_tray_menu_item(t.app, id);
+    t.shell.drain();
+  }
+  // The board's entry in the icon's menu as it stands now.
+  TrayMenuItem entry() {
+    const auto listed = boards_submenu(t.shell.tray(kTrayId)->menu).children;
+    return listed.empty() ? TrayMenuItem{} : listed.at(0);
+  }
+};
+
+TEST_F(TrayBoards, NewBoardMakesMyBoardOnThisDesktopWithItsWindow) {
+  click("new-board");
+  const auto boards = query_boards(t.core());
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0].name, "My board");
+  EXPECT_EQ(boards[0].placement, Placement::Desktop);
+  EXPECT_EQ(boards[0].desktop, desktop(1));
+  EXPECT_TRUE(t.shell.has_window("board-" + boards[0].id));
+  EXPECT_EQ(entry().id, "board:" + boards[0].id);
+}
+
+TEST_F(TrayBoards, ShowOnDesktopTakesABoardOffOrBringsItBackWhereItWas) {
+  struct Case {
+    const char* what;
+    bool on_a_desktop;
+    Placement before, after;
+  };
+  const Case cases[] = {
+      {"a board on a desktop goes off it", true, Placement::Desktop, Placement::Hidden},
+      {"a board on every desktop goes off it", false, Placement::All, Placement::Hidden},
+      {"a hidden board with a desktop comes back to it", true, Placement::Hidden, Placement::Desktop},
+      {"a hidden board without one comes back on every desktop", false, Placement::Hidden, Placement::All},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.shell.close_window("board-b1");
+    const auto key = c.on_a_desktop ? std::optional<DesktopKey>(desktop(1)) : std::nullopt;
+    board_on(key, c.before);
+    emit_data_changed(t.app);
+    EXPECT_EQ(entry().children.at(1).checked, c.before != Placement::Hidden);
+    click("board-toggle:b1");
+    const Board after = load_board(t.core(), "b1");
+    EXPECT_EQ(after.placement, c.after);
+    EXPECT_EQ(after.desktop, key) << "the desktop is kept for the way back";
+    EXPECT_EQ(t.shell.has_window("board-b1"), c.after != Placement::Hidden);
+    EXPECT_EQ(entry().children.at(1).checked, c.after != Placement::Hidden);
+  }
+}
+
+TEST_F(TrayBoards, MoveToThisDesktopBringsTheBoardToTheCurrentOne) {
+  board_on(desktop(0), Placement::Desktop);
+  click("board-here:b1");
+  const Board moved = load_board(t.core(), "b1");
+  EXPECT_EQ(moved.placement, Placement::Desktop);
+  EXPECT_EQ(moved.desktop, desktop(1));
+  EXPECT_TRUE(t.shell.has_window("board-b1"));
+}
+
+TEST_F(TrayBoards, TidyUpPutsTheBoardsNotesInRows) {
+  board_on(desktop(1), Placement::Desktop);
+  for (int i = 0; i < 3; ++i) {
+    Note note = support::plain_note("n" + std::to_string(i), 10 - i);  // n2 touched first
+    note.boardId = "b1";
+    save_note(t.core(), note);
+  }
+  click("board-tidy:b1");
+  auto spot = [&](const char* id) {
+    const Note n = load_note(t.core(), id);
+    return Point{n.x, n.y};
+  };
+  EXPECT_EQ(spot("n2"), (Point{36, 66}));
+  EXPECT_EQ(spot("n1"), (Point{298, 66}));
+  EXPECT_EQ(spot("n0"), (Point{36, 328}));
 }
 
 TEST_F(TrayFixture, UnknownItemsAndBoardsThatAreGoneDoNothing) {

@@ -19,7 +19,8 @@ export function BoardCard(props: { board: BoardListItem; onOpen: () => void; act
   return (
     <div class="board-card">
       <div class="board-picture-holder">
-        <button class={`board-picture surface-${surface()}`} title="Open this board" onClick={() => props.onOpen()}>
+        {/* Described, not titled: a tooltip opens under the pointer, right over the actions floating on the picture. */}
+        <button class={`board-picture surface-${surface()}`} aria-description="Open this board" onClick={() => props.onOpen()}>
           <span class="board-tag">
             {props.board.emoji} {props.board.name}
           </span>

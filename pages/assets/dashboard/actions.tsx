@@ -51,12 +51,15 @@ export function NoteActions(props: { note: NoteListItem }) {
           Find
         </Chip>
       </Show>
-      <Chip title="Pin it to a board" onClick={pin}>
-        Pin ▾
-      </Chip>
-      <Chip kind="danger" title="Move to Trash" onClick={() => void dash.crumple(id(), false)}>
-        🗑
-      </Chip>
+      {/* Held together, so that a card too narrow for every chip never leaves the 🗑 alone on a line. */}
+      <span class="chip-pair">
+        <Chip title="Pin it to a board" onClick={pin}>
+          Pin ▾
+        </Chip>
+        <Chip kind="danger" title="Move to Trash" onClick={() => void dash.crumple(id(), false)}>
+          🗑
+        </Chip>
+      </span>
     </>
   );
 }

@@ -566,15 +566,10 @@ export function BoardPage(props: { id: string }) {
             onPointerCancel={cornerEnd}
           />
         </Show>
-        <Show
-          when={dropTarget()}
-          fallback={
-            <Show when={stringMode()}>
-              <div class="hint">{stringHint()}</div>
-            </Show>
-          }
-        >
-          <div class="drop-label">Let go to pin it here</div>
+        {/* A note dragged over the board says "Let go to pin it" itself, where the pointer is; the board
+            shows only where it will land (its ring and glow), so that one label shows, not two. */}
+        <Show when={stringMode() && !dropTarget()}>
+          <div class="hint">{stringHint()}</div>
         </Show>
       </div>
     </Show>

@@ -50,12 +50,10 @@ void GlobalKeys::add(const std::string& chord, std::function<void()> on_press) {
   if (parsed.shift) grab.modifiers |= ShiftMask;
   if (parsed.super) grab.modifiers |= Mod4Mask;
 
-  for (auto it = grabs_.begin(); it != grabs_.end(); ++it) {
-    if (it->keycode == grab.keycode && it->modifiers == grab.modifiers) {
-      ungrab(*it);
-      grabs_.erase(it);
-      break;
-    }
+  // Two spellings of one chord are one key: the chord grabbed first keeps it.
+  for (const Grab& held : grabs_) {
+    if (held.keycode == grab.keycode && held.modifiers == grab.modifiers)
+      throw Error("already used by another shortcut");
   }
   GdkDisplay* gdk_display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk_display);

@@ -18,7 +18,7 @@ class GlobalKeys {
   GlobalKeys& operator=(const GlobalKeys&) = delete;
 
   // Throws Error with the reason when the chord is invalid, names no key of
-  // this keyboard, or another program holds it.
+  // this keyboard, or another program or an earlier add holds it.
   void add(const std::string& chord, std::function<void()> on_press);
   void clear();
 

@@ -65,6 +65,7 @@ struct GtkShell::Impl {
   bool pick_scheduled = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays;
   std::unique_ptr<GlobalKeys> keys;
+  std::string last_dialog_folder;  // where the last file or folder dialog was answered; empty: none yet
   std::optional<PictureKeeper> keeper;  // how the program keys pictures; none: no window sleeps
   guint sleep_clock = 0;
   // A note page loaded in no window, that keeps the web process warm (spare_page.cpp).

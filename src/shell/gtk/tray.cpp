@@ -2,9 +2,8 @@
 
 #include <fstream>
 
-#include <libayatana-appindicator/app-indicator.h>
-
 #include "core/error.h"
+#include "shell/gtk/status_notifier.h"
 #include "shell/key_chord.h"
 
 namespace quova {
@@ -13,18 +12,21 @@ namespace {
 
 using Chosen = std::shared_ptr<std::function<void(const std::string&)>>;
 
-void check_png(const std::string& png) {
+// The image, owned by the caller.
+GdkPixbuf* decode_png(const std::string& png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) throw Error("this system cannot read PNG images");
   GError* error = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
             gdk_pixbuf_loader_close(loader, &error);
-  ok = ok && gdk_pixbuf_loader_get_pixbuf(loader) != nullptr;
+  GdkPixbuf* image = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (image) g_object_ref(image);
   std::string reason = error ? error->message : "no image in the data";
   if (error) g_error_free(error);
   if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
   g_object_unref(loader);
-  if (!ok) throw Error("decoding the tray icon: " + reason);
+  if (!image) throw Error("decoding the tray icon: " + reason);
+  return image;
 }
 
 // Panels read an item's icon by name from a folder it names, so the image
@@ -124,35 +126,76 @@ GtkWidget* render_tray_menu(const TrayMenu& menu, Chosen chosen) {
 
 Tray::Tray(const std::string& id, const std::string& png, const std::string& tooltip, const TrayMenu& menu,
            std::function<void(const std::string&)> on_menu_event, const std::filesystem::path& icon_folder)
-    : on_menu_event_(std::make_shared<Handler>(std::move(on_menu_event))) {
-  check_png(png);
+    : tooltip_(tooltip), menu_(menu), on_menu_event_(std::make_shared<Handler>(std::move(on_menu_event))) {
+  image_ = decode_png(png);
   const std::string icon_name = id + "-tray";
-  write_icon(icon_folder / (icon_name + ".png"), png);
-  // Where no panel hosts status items, the library shows an XEmbed icon that
-  // looks the name up in the default theme.
-  gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_folder.c_str());
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  indicator_ = app_indicator_new_with_path(id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                           icon_folder.c_str());
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  app_indicator_set_title(indicator_, tooltip.c_str());
-  set_menu(menu);
-  app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+  try {
+    write_icon(icon_folder / (icon_name + ".png"), png);
+  } catch (...) {
+    g_object_unref(image_);
+    throw;
+  }
+  std::weak_ptr<Handler> handler = on_menu_event_;
+  item_ = std::make_unique<StatusNotifierItem>(
+      StatusNotifierLook{id, tooltip, icon_name, icon_folder.string(), image_},
+      [handler](const std::string& item_id) {
+        auto chosen = handler.lock();
+        if (!chosen || !*chosen) return;
+        try {
+          (*chosen)(item_id);
+        } catch (...) {
+          // A tray action has nobody to report to.
+        }
+      },
+      [this](bool hosted) { use_fallback(!hosted); });
+  item_->set_menu(menu_);
 }
 
 Tray::~Tray() {
-  app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
-  g_object_unref(indicator_);
-  if (menu_) g_object_unref(menu_);
+  item_.reset();
+  if (fallback_) g_object_unref(fallback_);
+  if (fallback_menu_) gtk_widget_destroy(fallback_menu_);
+  g_object_unref(image_);
 }
 
 void Tray::set_menu(const TrayMenu& menu) {
-  GtkWidget* fresh = render_tray_menu(menu, on_menu_event_);
-  g_object_ref_sink(fresh);
-  app_indicator_set_menu(indicator_, GTK_MENU(fresh));
-  // A menu open right now stays as it is; the new one shows from its next opening.
-  if (menu_) g_object_unref(menu_);
-  menu_ = fresh;
+  menu_ = menu;
+  item_->set_menu(menu_);
+  // A fallback menu open right now stays as it is; the new one shows from its next opening.
+}
+
+// Trays of the older kind embed an icon window; it is only there while no
+// panel holds the status item, so the icon never shows twice.
+void Tray::use_fallback(bool wanted) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (!wanted) {
+    if (fallback_) gtk_status_icon_set_visible(fallback_, FALSE);
+    return;
+  }
+  if (!fallback_) {
+    fallback_ = gtk_status_icon_new_from_pixbuf(image_);
+    gtk_status_icon_set_title(fallback_, tooltip_.c_str());
+    gtk_status_icon_set_tooltip_text(fallback_, tooltip_.c_str());
+    // Either button opens the menu.
+    g_signal_connect(fallback_, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
+                       static_cast<Tray*>(self)->pop_up_fallback_menu(1, gtk_get_current_event_time());
+                     }),
+                     this);
+    g_signal_connect(fallback_, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint button, guint time, gpointer self) {
+                       static_cast<Tray*>(self)->pop_up_fallback_menu(button, time);
+                     }),
+                     this);
+  }
+  gtk_status_icon_set_visible(fallback_, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void Tray::pop_up_fallback_menu(guint button, guint32 time) {
+  if (fallback_menu_) gtk_widget_destroy(fallback_menu_);
+  fallback_menu_ = render_tray_menu(menu_, on_menu_event_);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_menu_popup(GTK_MENU(fallback_menu_), nullptr, nullptr, gtk_status_icon_position_menu, fallback_, button, time);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace quova

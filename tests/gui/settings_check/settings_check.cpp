@@ -1,7 +1,8 @@
 // Checks saving the settings against a real X server: a chord that another X
 // client grabbed first is reported in the save's "couldn't set" text while the
 // settings are stored and the other shortcuts work (a key press brings up the
-// dashboard). Prints one line per check; exit code 0 when all pass.
+// dashboard); a chord registered twice keeps its first action. Prints one line
+// per check; exit code 0 when all pass.
 
 #include <cstdio>
 #include <string>
@@ -79,6 +80,35 @@ struct SettingsCheck {
     waited_ms += 50;
     if (!shell.has_window("dashboard") && waited_ms < 30000) return G_SOURCE_CONTINUE;
     expect(shell.has_window("dashboard"), "the dashboard shortcut, registered beside the failure, works");
+    one_chord_twice();
+    return G_SOURCE_REMOVE;
+  }
+
+  // The key grabs themselves never let a second registration of one chord
+  // take it from the first.
+  int first_presses = 0;
+  int second_presses = 0;
+
+  void one_chord_twice() {
+    shell.register_shortcut("Control+Alt+M", [this] { ++first_presses; });
+    std::string answer = "(no error)";
+    try {
+      shell.register_shortcut("Control+Alt+m", [this] { ++second_presses; });
+    } catch (const std::exception& e) {
+      answer = error_text(e);
+    }
+    expect(answer == "already used by another shortcut", "a chord registered twice is refused the second time",
+           answer);
+    expect(g_spawn_command_line_async("xdotool key --clearmodifiers ctrl+alt+m", nullptr), "xdotool started");
+    waited_ms = 0;
+    g_timeout_add(50, [](gpointer self) -> gboolean { return static_cast<SettingsCheck*>(self)->poll_chord(); }, this);
+  }
+
+  gboolean poll_chord() {
+    waited_ms += 50;
+    if (first_presses + second_presses == 0 && waited_ms < 30000) return G_SOURCE_CONTINUE;
+    expect(first_presses == 1 && second_presses == 0, "the press runs the first registration's action",
+           std::to_string(first_presses) + " and " + std::to_string(second_presses));
     std::printf("%d failed\n", failed);
     shell.exit(failed == 0 ? 0 : 1);
     return G_SOURCE_REMOVE;
