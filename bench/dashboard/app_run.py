@@ -131,6 +131,8 @@ def search(x, env, build, origin):
 def run_one(args, program, count, compositor):
     with XSession() as x:
         env = x.env()
+        if os.environ.get("QUOVA_PAGE_CONSOLE"):
+            env["QUOVA_PAGE_CONSOLE"] = os.environ["QUOVA_PAGE_CONSOLE"]
         if compositor:
             x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL))
@@ -178,6 +180,10 @@ def run_one(args, program, count, compositor):
             if args.screenshots:
                 shot = os.path.join(args.screenshots, "dashboard-app-%d-search.png" % count)
                 subprocess.run(["import", "-window", "root", shot], env=env, timeout=60)
+        if args.logs:
+            os.makedirs(args.logs, exist_ok=True)
+            with open(os.path.join(args.logs, "app-%d.log" % count), "a") as kept:
+                kept.write(x.log("app"))
         return result
 
 
@@ -206,6 +212,7 @@ def main():
     parser.add_argument("--program", help="the quova-notes to run (default: the build's)")
     parser.add_argument("--no-compositor", action="store_true", help="run without xcompmgr")
     parser.add_argument("--screenshots", help="a folder for a screenshot of each library and search")
+    parser.add_argument("--logs", help="a folder for the program's output of each count (QUOVA_PAGE_CONSOLE=1 adds the pages')")
     args = parser.parse_args()
     program = os.path.abspath(args.program or os.path.join(args.build, "quova-notes"))
     counts = [int(c) for c in args.counts.split(",")]
@@ -228,6 +235,10 @@ def main():
     empty_web = [web_process_pss(r["memory"]) for r in results[0] if r.get("memory")]
     base = statistics.median(empty) if empty else 0
     base_web = statistics.median(empty_web) if empty_web else 0
+    floor = [r["first_cards"] for r in results[0] if isinstance(r.get("first_cards"), float)]
+    if floor:
+        print("open -> first cards painted, no notes (the window's own start, boards only): %s   [rounds: %s]" % (
+            ms(statistics.median(floor)), ", ".join(ms(v) for v in floor)))
     for count in counts:
         runs = results[count]
         label = "{:,}".format(count)

@@ -6,11 +6,11 @@ import {
   counted,
   initialView,
   keepValue,
-  noteGroups,
   prettyPath,
   relativeTime,
   restoreMessage,
 } from "../assets/dashboard/logic";
+import { noteGroups } from "../assets/dashboard/library";
 import type { NoteListItem } from "../assets/records";
 import { makeNote } from "./support/fakeProgram";
 

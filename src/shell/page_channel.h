@@ -45,8 +45,16 @@ class PageChannel {
   std::map<std::string, ShellFunction, std::less<>> shell_functions_;
 };
 
-// {"ok":RESULT} or {"error":"TEXT"}, compact.
-std::string reply_text(const Reply& reply);
+// {"ok":RESULT} or {"error":"TEXT"}, compact. A result is wrapped in its own
+// buffer where it has room, not copied: a list of thousands of notes is megabytes.
+std::string reply_text(Reply reply);
+
+// The JSON text with every character beyond ASCII written as a \u escape (a
+// pair of them beyond the basic plane); bytes that are not UTF-8 read as
+// U+FFFD. Outside strings JSON holds only ASCII, so the value is unchanged, and
+// a script engine keeps a text of ASCII at a byte a character: half the memory
+// and half the copying of a reply that carries one accented letter.
+std::string ascii_json(std::string text);
 
 // The user script that runs before any script of the page and tells it the key
 // and its window's label.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -148,6 +149,41 @@ TEST(ReplyText, ErrorTextsAreAlwaysValidJson) {
   Json parsed = Json::parse(text);
   EXPECT_EQ(parsed["error"].get<std::string>().substr(0, 21), "bad \"quote\" \\ and \xef\xbf\xbd");
   EXPECT_EQ(reply_text(Reply::result("")), R"({"ok":null})");
+}
+
+TEST(ReplyText, WrapsAResultInItsOwnBuffer) {
+  std::string body = R"([{"id":"a"}])";
+  body.reserve(4096);
+  const char* buffer = body.data();
+  const std::string text = reply_text(Reply::result(std::move(body)));
+  EXPECT_EQ(text, R"({"ok":[{"id":"a"}]})");
+  EXPECT_EQ(text.data(), buffer);  // no copy of a megabyte list
+}
+
+TEST(AsciiJson, EscapesEveryCharacterBeyondAsciiAndKeepsTheValue) {
+  struct Case {
+    std::string text, ascii;
+  };
+  const Case cases[] = {
+      {R"({"a":"plain"})", R"({"a":"plain"})"},
+      {"{\"a\":\"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x93\x8c\"}", R"({"a":"caf\u00e9 \u2014 \ud83d\udccc"})"},
+      // Not UTF-8: a lone continuation byte, a cut sequence, an overlong one, a surrogate.
+      {"[\"\x80\",\"\xe2\x80\",\"\xc0\xaf\",\"\xed\xa0\x80\"]",
+       R"(["\ufffd","\ufffd\ufffd","\ufffd\ufffd","\ufffd\ufffd\ufffd"])"},
+  };
+  for (const Case& c : cases) {
+    const std::string ascii = ascii_json(c.text);
+    EXPECT_EQ(ascii, c.ascii) << c.text;
+    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+  }
+  // What a page reads is what was sent: a long list written in place as the
+  // JSON library escapes it, whatever mix of letters its notes hold.
+  Json list = Json::array();
+  for (int i = 0; i < 2000; ++i)
+    list.push_back({{"content", std::string(i % 7, 'x') + (i % 3 ? "naïve 📌 ünïcödé — ok" : "plain")}, {"n", i}});
+  const std::string text = list.dump();
+  EXPECT_EQ(ascii_json(text), list.dump(-1, ' ', true));
+  EXPECT_EQ(Json::parse(ascii_json(text)), list);
 }
 
 TEST(BootstrapScript, CarriesKeyAndLabelAsJsonWhateverTheyHold) {

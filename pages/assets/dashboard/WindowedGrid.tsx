@@ -2,8 +2,10 @@
 // keeps the height of all its cards, each drawn card sits where it would sit
 // with every card drawn, and a card keeps its element while it stays near the
 // screen, so scrolling, the scroll bar, Tab and a card drawn late behave as
-// with every card there.
+// with every card there. Cards are keyed: an item that comes back changed (a
+// new record of the same note) is the same card, drawn with the new record.
 import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
+import { sameItems } from "./library";
 import { cardsToDraw, gridLayout, rowsInBand } from "./windowing";
 
 export const GRID_GAPS = { row: 30, column: 24 };
@@ -15,7 +17,9 @@ export interface WindowedGridProps<T> {
   minColumn: number;
   /** The height the card of an item takes. */
   height: (item: T) => number;
-  children: (item: T) => JSX.Element;
+  /** What tells an item's card from every other, whatever record it shows. */
+  key: (item: T) => string;
+  children: (item: () => T) => JSX.Element;
 }
 
 /** The nearest ancestor that scrolls, where the screen's band is measured. */
@@ -31,11 +35,11 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   let grid!: HTMLDivElement;
   const [width, setWidth] = createSignal(0);
   const [band, setBand] = createSignal<[number, number] | null>(null);
-  const [focused, setFocused] = createSignal<T | null>(null);
+  const [focused, setFocused] = createSignal<string | null>(null);
 
   const heights = createMemo(() => props.items.map((item) => props.height(item)));
   const layout = createMemo(() => gridLayout(width(), heights(), props.minColumn, GRID_GAPS));
-  const indexOf = createMemo(() => new Map(props.items.map((item, index) => [item, index])));
+  const indexOf = createMemo(() => new Map(props.items.map((item, index) => [props.key(item), index])));
 
   // The band of the screen, a screen's height wider each way, in the grid's
   // own coordinates; a page that is not laid out counts as the window's height.
@@ -53,12 +57,16 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
     if (next?.[0] !== now?.[0] || next?.[1] !== now?.[1]) setBand(next);
   };
 
-  const drawn = createMemo(() => {
-    const items = props.items;
-    const focus = focused();
-    const index = focus === null ? null : indexOf().get(focus) ?? null;
-    return cardsToDraw(layout(), items.length, band(), index).map((i) => items[i]);
-  });
+  const drawn = createMemo(
+    () => {
+      const items = props.items;
+      const focus = focused();
+      const index = focus === null ? null : indexOf().get(focus) ?? null;
+      return cardsToDraw(layout(), items.length, band(), index).map((i) => props.key(items[i]));
+    },
+    [],
+    { equals: sameItems },
+  );
 
   onMount(() => {
     const scroller = scrollerOf(grid);
@@ -78,8 +86,8 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   // New items (a reload, a search) are measured before the frame is drawn.
   createEffect(on(layout, measure));
 
-  const place = (item: T) => {
-    const index = indexOf().get(item) ?? 0;
+  const place = (key: string) => {
+    const index = indexOf().get(key) ?? 0;
     const { columns, columnLefts, rowTops } = layout();
     return { left: `${columnLefts[index % columns]}px`, top: `${rowTops[Math.floor(index / columns)]}px` };
   };
@@ -94,11 +102,16 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
       }}
     >
       <For each={drawn()}>
-        {(item) => (
-          <div class="grid-slot" style={place(item)} onFocusIn={() => setFocused(() => item)}>
-            {props.children(item)}
-          </div>
-        )}
+        {(key) => {
+          // The item's record as it is now; the last one while the card is on its way out.
+          let last = props.items[indexOf().get(key) ?? 0];
+          const item = () => (last = props.items[indexOf().get(key) ?? -1] ?? last);
+          return (
+            <div class="grid-slot" style={place(key)} onFocusIn={() => setFocused(key)}>
+              {props.children(item)}
+            </div>
+          );
+        }}
       </For>
     </div>
   );

@@ -2,11 +2,11 @@
 // view, the search, the toast, the confirmations and the cards that are
 // crumpling. The page owns no data; every change is a command.
 import { batch, createContext, createMemo, createSignal, useContext } from "solid-js";
-import { createStore, reconcile } from "solid-js/store";
 import { api, events, Subscriptions } from "../api";
 import type { BoardListItem, BoardPatch, Note, NoteListItem, Settings } from "../records";
 import { playSound, setSoundsOn } from "../sounds";
-import { counted, initialView, noteGroups, type View } from "./logic";
+import { deriveLibrary, keepUnchanged, NO_NOTES, type Library } from "./library";
+import { counted, initialView, type View } from "./logic";
 
 export const TOAST_MS = 3500;
 export const CRUMPLE_MS = 480;
@@ -19,19 +19,16 @@ export type Run = <T>(call: Promise<T>) => Promise<T | undefined>;
 
 export function createDashboard(hash: string) {
   const [view, setView] = createSignal<View>(initialView(hash));
-  // Reloads reconcile by id, so a card that did not change keeps its element
-  // (its hover, its focus) across the many reloads of a session.
-  const [lists, setLists] = createStore<{ notes: NoteListItem[]; boards: BoardListItem[]; trash: Note[]; results: Note[] }>({
-    notes: [],
-    boards: [],
-    trash: [],
-    results: [],
-  });
-  const notes = () => lists.notes;
-  const boards = () => lists.boards;
-  const trash = () => lists.trash;
-  const results = () => lists.results;
-  const setResults = (list: Note[]) => setLists("results", reconcile(list, { key: "id" }));
+  // The lists are plain frozen-in-use arrays of plain records, not deep
+  // reactive stores: a library of ten thousand notes would otherwise cost a
+  // proxy per record and per nested value. A reload keeps every record that
+  // did not change, so its card keeps its element (its hover, its focus)
+  // across the many reloads of a session.
+  const [notes, setNotes] = createSignal<readonly NoteListItem[]>(NO_NOTES);
+  const [boards, setBoards] = createSignal<readonly BoardListItem[]>([]);
+  const [trash, setTrash] = createSignal<readonly Note[]>([]);
+  const [results, setResultList] = createSignal<readonly Note[]>([]);
+  const setResults = (list: readonly Note[]) => setResultList((held) => keepUnchanged(held, list));
   const [settings, setSettings] = createSignal<Settings | null>(null);
   const [query, setQuery] = createSignal("");
   const [openNote, setOpenNote] = createSignal<NoteListItem | null>(null);
@@ -53,17 +50,19 @@ export function createDashboard(hash: string) {
   };
 
   const boardById = createMemo(() => new Map(boards().map((board) => [board.id, board])));
-  const noteById = createMemo(() => new Map(notes().map((note) => [note.id, note])));
-  const hiddenNotes = createMemo(() => notes().filter((note) => note.hidden));
+  // Everything derived from the notes, worked out once per answer in one walk.
+  const library = createMemo<Library>((before) => deriveLibrary(notes(), before));
+  const noteById = () => library().byId;
+  const hiddenNotes = () => library().hidden;
   const offDesktopBoards = createMemo(() => boards().filter((b) => b.status === "hidden" || b.status === "missing"));
   const viewedBoard = createMemo(() => {
     const current = view();
     return current.kind === "board" && current.id ? boardById().get(current.id) ?? null : null;
   });
-  const groups = createMemo(() => noteGroups(notes()));
+  const groups = () => library().groups;
   const boardNotes = createMemo(() => {
     const board = viewedBoard();
-    return board ? notes().filter((note) => note.boardId === board.id && !note.hidden) : [];
+    return (board && library().byBoard.get(board.id)) || NO_NOTES;
   });
 
   function say(text: string): void {
@@ -86,9 +85,9 @@ export function createDashboard(hash: string) {
     try {
       const [n, b, t] = await Promise.all([api.listNotes(), api.listBoards(), api.listTrash()]);
       batch(() => {
-        setLists("notes", reconcile(n, { key: "id" }));
-        setLists("boards", reconcile(b, { key: "id" }));
-        setLists("trash", reconcile(t, { key: "id" }));
+        setNotes((held) => keepUnchanged(held, n));
+        setBoards((held) => keepUnchanged(held, b));
+        setTrash((held) => keepUnchanged(held, t));
       });
     } catch {
       return; // a failed reload shows nothing; the next one tries again

@@ -1,6 +1,6 @@
-// The dashboard's rules that need no page: views, grouping, counted texts,
-// relative times, backup paths and the automatic-backup choice.
-import type { CloudFolder, NoteListItem, RestoreResult } from "../records";
+// The dashboard's rules that need no page: views, counted texts, relative
+// times, backup paths and the automatic-backup choice (grouping: library.ts).
+import type { CloudFolder, RestoreResult } from "../records";
 
 export type ViewKind = "all" | "hidden" | "board" | "search" | "trash" | "settings" | "help" | "welcome";
 
@@ -20,52 +20,6 @@ export function initialView(hash: string): View {
   if (page === "help" || page === "welcome" || page === "settings") return { kind: page };
   if (page === "backup") return { kind: "settings" };
   return { kind: "all" };
-}
-
-export const STATUS_ORDER = ["here", "everywhere", "elsewhere", "board", "missing", "hidden"];
-
-function statusRank(status: string): number {
-  const rank = STATUS_ORDER.indexOf(status);
-  return rank < 0 ? STATUS_ORDER.length : rank;
-}
-
-export interface NoteGroup {
-  /** What tells the group from every other: its board, or the place its title names. */
-  key: string;
-  title: string;
-  notes: NoteListItem[];
-}
-
-function groupTitle(note: NoteListItem): string {
-  switch (note.status) {
-    case "here":
-      return "On this desktop";
-    case "board":
-      return `On ${note.location}`;
-    case "hidden":
-      return "Off the desktop";
-    default:
-      return note.location;
-  }
-}
-
-/**
- * Notes by where they show, groups in the order their first note is met. The
- * notes of a board are grouped by the board, not by its name: two boards of
- * one name (a restore that adds a backup's boards makes them) are two groups.
- */
-export function noteGroups(notes: readonly NoteListItem[]): NoteGroup[] {
-  // Array.prototype.sort is stable, so one status keeps its creation order.
-  const sorted = [...notes].sort((a, b) => statusRank(a.status) - statusRank(b.status));
-  const groups = new Map<string, NoteGroup>();
-  for (const note of sorted) {
-    const title = groupTitle(note);
-    const key = note.status === "board" ? `board ${note.boardId}` : `place ${title}`;
-    let group = groups.get(key);
-    if (!group) groups.set(key, (group = { key, title, notes: [] }));
-    group.notes.push(note);
-  }
-  return [...groups.values()];
 }
 
 /** "5 minutes ago", "yesterday"… in the user's language. */

@@ -51,7 +51,7 @@ function Title(props: { title: string; subtitle?: string; children?: JSX.Element
 }
 
 // Only the cards on screen or near it are drawn; the grid keeps every card's place.
-function NoteGrid(props: { notes: Note[]; caption?: (note: Note) => string | undefined; trash?: boolean; highlight?: string }) {
+function NoteGrid(props: { notes: readonly Note[]; caption?: (note: Note) => string | undefined; trash?: boolean; highlight?: string }) {
   const dash = useDashboard();
   const listed = (note: Note) => dash.noteById().get(note.id);
   return (
@@ -60,23 +60,24 @@ function NoteGrid(props: { notes: Note[]; caption?: (note: Note) => string | und
       items={props.notes}
       minColumn={CARD_WIDTH}
       height={(note) => noteCardHeight(note.shape, !!props.caption?.(note))}
+      key={(note) => note.id}
     >
       {(note) => (
         <NoteCard
-          note={note}
+          note={note()}
           settings={dash.settings()!}
-          caption={props.caption?.(note)}
-          leaving={dash.isLeaving(note.id) ? "crumple" : ""}
+          caption={props.caption?.(note())}
+          leaving={dash.isLeaving(note().id) ? "crumple" : ""}
           highlight={props.highlight}
-          onOpen={props.trash || !listed(note) ? undefined : () => dash.setOpenNote(listed(note)!)}
-          actions={props.trash ? <TrashActions note={note} /> : listed(note) ? <NoteActions note={listed(note)!} /> : undefined}
+          onOpen={props.trash || !listed(note()) ? undefined : () => dash.setOpenNote(listed(note())!)}
+          actions={props.trash ? <TrashActions note={note()} /> : listed(note()) ? <NoteActions note={listed(note())!} /> : undefined}
         />
       )}
     </WindowedGrid>
   );
 }
 
-function BoardGrid(props: { boards: BoardListItem[] }) {
+function BoardGrid(props: { boards: readonly BoardListItem[] }) {
   const dash = useDashboard();
   return (
     <div class="board-grid">

@@ -121,6 +121,7 @@ class PendingReply {
   }
 
   static void send(const std::shared_ptr<PendingReply>& self, std::string text) {
+    text = ascii_json(std::move(text));
     if (self->shell_.on_main_thread()) return self->deliver(text);
     self->shell_.post_main([self, text = std::move(text)] { self->deliver(text); });
   }
