@@ -13,9 +13,12 @@ Figures, each the median of the rounds, printed beside its goal:
   shows the library's first cards (points in the first board cards, which one
   reload brings with the note groups below them; read from the root window
   every 4 ms by card_watch);
-- the dashboard's extra memory: PSS (/proc/<pid>/smaps_rollup) of the program
-  and every process under it, 3 s after the first cards, less the same with a
-  library of no notes; the web process's own share is printed beside;
+- the dashboard's extra memory: the private memory (Private_Clean and
+  Private_Dirty of /proc/<pid>/smaps_rollup) of the program and every process
+  under it, 3 s after the first cards, less the same with a library of no
+  notes; the web process's own share is printed beside. Private, not PSS: a
+  process's PSS shrinks and grows with every other WebKit process that shares
+  its libraries, which on a shared machine swings it by tens of MB;
 - last key -> search list painted: "milk" typed into the search field with
   real keys, from the last key to the moment the screen shows the results'
   first cards.
@@ -100,6 +103,9 @@ def wait_idle(pid, quiet_s=1.5, limit=120):
     return False
 
 
+PRIVATE = "Private_Clean:,Private_Dirty:"
+
+
 def web_process_pss(memory):
     return sum(size for name, size in memory.values() if name.startswith("WebKitWebProces"))
 
@@ -145,7 +151,7 @@ def run_one(args, program, count, compositor):
         result = {}
         if not wait_idle(app.pid):
             print("  (the program never came to rest before the dashboard opened)")
-        result["before"] = startup.tree_pss(app.pid)
+        result["before"] = startup.tree_pss(app.pid, PRIVATE)
         watch = CardWatch(args.build, env, LIBRARY_POINTS)
         try:
             start = time.monotonic()
@@ -170,7 +176,7 @@ def run_one(args, program, count, compositor):
         finally:
             watch.stop()
         time.sleep(SETTLE_S)
-        result["memory"] = startup.tree_pss(app.pid)
+        result["memory"] = startup.tree_pss(app.pid, PRIVATE)
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
             shot = os.path.join(args.screenshots, "dashboard-app-%d.png" % count)
@@ -224,7 +230,7 @@ def main():
             result["load"] = load
             results[count].append(result)
             memory = result.get("memory")
-            print("round %d, %d notes (load %.0f): first cards %s, PSS %s (web process %s)%s" % (
+            print("round %d, %d notes (load %.0f): first cards %s, private memory %s (web process %s)%s" % (
                 round_number + 1, count, load, ms(result.get("first_cards", "-")),
                 "%.0f MB" % (sum(s for _, s in memory.values()) / MB) if memory else "-",
                 "%.0f MB" % (web_process_pss(memory) / MB) if memory else "-",
@@ -249,7 +255,7 @@ def main():
         webs = [(web_process_pss(r["memory"]) - base_web) / MB for r in runs if r.get("memory")]
         print("  (of which the web process: %s)" % ", ".join("+%.0f MB" % w for w in webs))
         report("last key -> search list painted, %s notes" % label, [r.get("search", "-") for r in runs], 250, "ms")
-    print("(whole program's PSS with no notes: %.0f MB, its web process %.0f MB; load averages %s)" % (
+    print("(whole program's private memory with no notes: %.0f MB, its web process %.0f MB; load averages %s)" % (
         base / MB, base_web / MB, ", ".join("%.0f" % r["load"] for c in results for r in results[c])))
 
 

@@ -332,19 +332,36 @@ export const shell = {
 /**
  * Tells the program, once, that the page has drawn its first frame: the
  * program loads its windows' pages one after another, and the next one starts
- * then. Only the program's own windows have anyone to tell; elsewhere (the dev
- * host, tests) this does nothing.
+ * then; a sleeping note shows its picture until then and holds the clicks and
+ * keys made into it meanwhile. Only the program's own windows have anyone to
+ * tell; elsewhere (the dev host, tests) this does nothing.
  */
 export function announceFirstPaint(win: Window & QuovaWindow = window as Window & QuovaWindow): void {
   const port = win.webkit?.messageHandlers?.quova;
   if (!port || typeof win.requestAnimationFrame !== "function") return;
-  // The frame asked for now is the first with the page's content; the timer
-  // runs once that frame has been handed on to be drawn.
-  win.requestAnimationFrame(() =>
+  const tell = () =>
     win.setTimeout(() => {
       bridge()
         .invoke("shell:painted", {})
         .catch(() => {});
-    }, 0),
-  );
+    }, 0);
+  // The frame asked for now is the first with the page's content; the timer
+  // runs once that frame has been handed on to be drawn. A frame drawn while
+  // the page's fonts still load lays the writing out in a stand-in font: a
+  // click handed on then would land where the stand-in had the words, and the
+  // picture would give way to a page without its writing. So the frame that
+  // counts is the first one drawn with the fonts.
+  win.requestAnimationFrame(() => {
+    const fonts = win.document?.fonts;
+    // Laid out now, so that the fonts the page uses have begun to load.
+    win.document?.documentElement?.getBoundingClientRect();
+    if (!fonts || fonts.status === "loaded") {
+      tell();
+      return;
+    }
+    fonts.ready.then(
+      () => win.requestAnimationFrame(tell),
+      () => win.requestAnimationFrame(tell),
+    );
+  });
 }

@@ -293,16 +293,31 @@ describe("shell functions", () => {
 
 describe("announceFirstPaint", () => {
   // A window with its frame and timer queues in hand, so the test runs them itself.
-  function fakeWindow(withPort: boolean) {
+  // Its fonts load until `fontsLoaded` runs.
+  function fakeWindow(withPort: boolean, fontsLoading = false) {
     const frames: (() => void)[] = [];
     const timers: (() => void)[] = [];
+    let fontsLoaded = () => {};
+    const fonts = {
+      status: fontsLoading ? "loading" : "loaded",
+      ready: new Promise<void>((resolve) => {
+        fontsLoaded = () => {
+          fonts.status = "loaded";
+          resolve();
+        };
+      }),
+    };
+    if (!fontsLoading) fontsLoaded();
     const win = {
       webkit: withPort ? { messageHandlers: { quova: { postMessage: async () => '{"ok":null}' } } } : undefined,
+      document: { fonts, documentElement: { getBoundingClientRect: () => ({}) } },
       requestAnimationFrame: (run: () => void) => frames.push(run),
       setTimeout: (run: () => void) => timers.push(run),
     };
-    return { win: win as unknown as Window, frames, timers };
+    return { win: win as unknown as Window, frames, timers, fontsLoaded: () => fontsLoaded() };
   }
+
+  const runAll = (queue: (() => void)[]) => queue.splice(0).forEach((run) => run());
 
   /** A bridge that writes down the commands it is sent. */
   function recordCommands(): string[] {
@@ -325,6 +340,26 @@ describe("announceFirstPaint", () => {
     frames.splice(0).forEach((run) => run());
     expect(sent).toEqual([]);
     timers.splice(0).forEach((run) => run());
+    await Promise.resolve();
+    setBridge(null);
+    expect(sent).toEqual(["shell:painted"]);
+  });
+
+  it("waits for the page's fonts: the frame that counts is the first drawn with them", async () => {
+    const sent = recordCommands();
+    const { win, frames, timers, fontsLoaded } = fakeWindow(true, true);
+    announceFirstPaint(win);
+    runAll(frames);
+    runAll(timers);
+    await Promise.resolve();
+    expect(sent).toEqual([]);
+    fontsLoaded();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(timers).toEqual([]);
+    expect(frames.length).toBe(1);
+    runAll(frames);
+    runAll(timers);
     await Promise.resolve();
     setBridge(null);
     expect(sent).toEqual(["shell:painted"]);

@@ -2,6 +2,8 @@
 // process for all of them), the quova:// page scheme, the navigation rules and
 // the page channel's script message handler.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -122,15 +124,24 @@ class PendingReply {
 
   static void send(const std::shared_ptr<PendingReply>& self, std::string text) {
     text = ascii_json(std::move(text));
-    if (self->shell_.on_main_thread()) return self->deliver(text);
-    self->shell_.post_main([self, text = std::move(text)] { self->deliver(text); });
+    if (self->shell_.on_main_thread()) return self->deliver(std::move(text));
+    self->shell_.post_main([self, text = std::move(text)]() mutable { self->deliver(std::move(text)); });
   }
 
  private:
-  void deliver(const std::string& text) {
+  // A reply of megabytes (the whole library) leaves as much free memory behind
+  // in the allocator's heap; it goes back to the system at once rather than
+  // staying with the program for as long as it runs.
+  static constexpr std::size_t kLargeReply = 1 << 20;
+
+  void deliver(std::string text) {
+    const bool large = text.size() >= kLargeReply;
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
+    if (!large) return;
+    std::string().swap(text);
+    malloc_trim(0);
   }
 
   GtkShell& shell_;
