@@ -1,7 +1,8 @@
 # The Linux platform layer (src/platform/linux) tested against a real X server:
-# each test process starts its own Xvfb and openbox and stops them by pid, so
-# the tests need no display of their own. Included from the top-level
-# CMakeLists.txt, after cmake/app.cmake, when the app and the tests are built.
+# each test process brings up its own Xvfb and openbox through
+# tests/support/x_display.py, so the tests need no display of their own.
+# Included from the top-level CMakeLists.txt, after cmake/app.cmake, when the
+# app and the tests are built.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -9,7 +10,11 @@ pkg_check_modules(QUOVA_X11_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xran
 
 file(GLOB quova_x11_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
 add_executable(quova_x11_tests ${quova_x11_test_sources})
+if(QUOVA_UNITY_TESTS)
+  set_target_properties(quova_x11_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+endif()
 target_include_directories(quova_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/x11)
 target_link_libraries(quova_x11_tests PRIVATE quova_linux_platform quova_core PkgConfig::QUOVA_X11_TEST_DEPS
                       GTest::gtest GTest::gtest_main)
-gtest_discover_tests(quova_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180 LABELS x11)
+target_compile_definitions(quova_x11_tests PRIVATE QUOVA_X_DISPLAY="${CMAKE_SOURCE_DIR}/tests/support/x_display.py")
+gtest_discover_tests(quova_x11_tests DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES TIMEOUT 180 LABELS x11)

@@ -32,9 +32,8 @@ def main():
                 if not args.no_compositor:
                     x.processes.append(subprocess.Popen(["xcompmgr"], env=x.env(), stdout=subprocess.DEVNULL,
                                                         stderr=subprocess.DEVNULL))
-                run = subprocess.run(["dbus-run-session", "--", os.path.abspath(args.program),
-                                      "--mode", mode, "--extra", args.extra],
-                                     env=x.env(), capture_output=True, timeout=300)
+                run = x.run(["dbus-run-session", "--", os.path.abspath(args.program), "--mode", mode,
+                             "--extra", args.extra], x.env(), timeout=300)
                 sys.stdout.write(run.stdout.decode("utf-8", "replace"))
                 if run.returncode != 0:
                     sys.stdout.write(run.stderr.decode("utf-8", "replace")[-3000:])

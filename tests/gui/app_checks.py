@@ -56,13 +56,23 @@ def x_output(env, *args):
     return result.stdout if result.returncode == 0 else ""
 
 
-def window_with_role(env, role):
-    """The one managed window whose WM_WINDOW_ROLE is `role` (xdotool's own role
-    search is missing from older releases, so the client list is walked)."""
+def window_with_role(env, role, pid=None):
+    """The one managed window whose WM_WINDOW_ROLE is `role`, of the program
+    with `pid` when given: a window of an earlier start can stay listed for a
+    moment after its program ended, until the X server and the window manager
+    have caught up. (xdotool's own role search is missing from older
+    releases, so the client list is walked.)"""
     clients = re.findall(r"0x[0-9a-fA-F]+", x_output(env, "xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1])
-    found = [wid for wid in clients
-             if x_output(env, "xprop", "-id", wid, "WM_WINDOW_ROLE").strip().endswith('"%s"' % role)]
+    found = [wid for wid in clients if _is_window_of(env, wid, role, pid)]
     return found[0] if len(found) == 1 else None
+
+
+def _is_window_of(env, wid, role, pid):
+    lines = x_output(env, "xprop", "-id", wid, "WM_WINDOW_ROLE", "_NET_WM_PID").splitlines()
+    if not any(line.startswith("WM_WINDOW_ROLE") and line.strip().endswith('"%s"' % role) for line in lines):
+        return False
+    return pid is None or any(line.startswith("_NET_WM_PID") and line.split("=")[-1].strip() == str(pid)
+                              for line in lines)
 
 
 def window_facts(env, wid):
@@ -96,12 +106,13 @@ def window_facts(env, wid):
 
 def shown_window(env, role, settled=lambda facts: True, limit=60, pid=None):
     """(window id, facts) once the window with `role` is shown and `settled`
-    holds for it; what there is when that does not happen in time, or as soon
-    as the program with `pid` (when given) has ended."""
+    holds for it; what there is when that does not happen in time. Given the
+    program's `pid`, only its own window counts, and the wait ends as soon as
+    the program has ended."""
     from xsession import alive, wait_until
 
     def ready():
-        wid = window_with_role(env, role)
+        wid = window_with_role(env, role, pid)
         facts = wid and window_facts(env, wid)
         if facts and facts["viewable"] and settled(facts):
             return wid, facts
@@ -110,7 +121,7 @@ def shown_window(env, role, settled=lambda facts: True, limit=60, pid=None):
     try:
         return wait_until(ready, "the window " + role, limit=limit)
     except AssertionError:
-        wid = window_with_role(env, role)
+        wid = window_with_role(env, role, pid)
         return wid, (wid and window_facts(env, wid)) or {}
 
 
@@ -190,16 +201,39 @@ def bring_note_forward(env, wid):
         subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
 
 
+def written_notes(db_path):
+    """The ids of the live notes whose text is stored: a new note's row can be
+    there a moment before its text."""
+    return [row[0] for row in query(db_path, "SELECT id FROM notes WHERE deleted_at IS NULL AND plain <> ''") or []]
+
+
 def welcome_note_id(db_path, pid):
-    """The welcome note's id once the program has made it; None (and a failed
-    check) when the program ended first."""
+    """The welcome note's id once the program has written it, text and all;
+    None (and a failed check) when the program ended first."""
     from xsession import alive, wait_until
 
-    notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
+    notes = wait_until(lambda: written_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
     if not (alive(pid) and notes[0] is not None):
         check(False, "the program runs with its welcome note")
         return None
-    return notes[0][0]
+    return notes[0]
+
+
+def first_start(x, program, env, db_path, log_name="first"):
+    """A first start on a clean profile, ended once the welcome note is written
+    whole, so that checks can change the database while the program is away.
+    Answers the note's id; None (a failed check, the program's log printed)
+    when the program ended first."""
+    from xsession import end_pid
+
+    _, pid = x.start_app(program, env, log_name=log_name)
+    try:
+        note_id = welcome_note_id(db_path, pid)
+    finally:
+        end_pid(pid)
+    if note_id is None:
+        print(x.log(log_name))
+    return note_id
 
 
 def welcome_note_in_hand(env, db_path, pid, share=0.4):
@@ -213,7 +247,7 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     note_id = welcome_note_id(db_path, pid)
     if note_id is None:
         return None, None, {}
-    wid, facts = shown_window(env, "note-" + note_id)
+    wid, facts = shown_window(env, "note-" + note_id, pid=pid)
     check(bool(wid), "the note's window is shown")
     if not wid:
         return note_id, None, facts

@@ -11,9 +11,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (bring_note_forward, paper_drawn, check, database, failures, finish, live_notes,  # noqa: E402
-                        query, shown_window, window_with_role)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from app_checks import (check, database, failures, finish, first_start, query, shown_window,  # noqa: E402
+                        welcome_note_in_hand, window_with_role, x_output)
+from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 # Clear of the welcome note, which opens in the middle of the 1280 x 800 screen.
 BOARD = {"id": "gui-board", "name": "Desk", "x": 820, "y": 100, "w": 420, "h": 380}
@@ -35,29 +35,17 @@ def note_row(db_path, note_id):
     return rows[0] if rows else None
 
 
-def first_start(x, program, env, db_path):
-    """The first start makes the database and the welcome note; the board is added while the program is away."""
-    _, pid = x.start_app(program, env, log_name="first")
-    try:
-        notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-    finally:
-        end_pid(pid)
-    if notes[0] is None:
-        return None
+def add_board(db_path):
     write(db_path, "INSERT INTO boards (id, name, emoji, placement, layer, sort, created_at, updated_at, surface, "
                    "x, y, w, h, zoom, collapsed) VALUES (?, ?, '📌', 'all', 'wallpaper', 1, 1, 1, 'cork', "
                    "?, ?, ?, ?, 1, 0)",
           (BOARD["id"], BOARD["name"], BOARD["x"], BOARD["y"], BOARD["w"], BOARD["h"]))
-    return notes[0][0]
 
 
-def drag_note_onto_board(env, db_path, note_id):
-    wid, facts = shown_window(env, "note-" + note_id)
-    check(bool(wid), "the note's window is shown")
+def drag_note_onto_board(env, db_path, pid):
+    note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
     if not wid:
-        return
-    bring_note_forward(env, wid)
-    wait_until(lambda: paper_drawn(env, wid, 0.4), "the paper to be painted", limit=30, step=0.5)
+        return note_id
     # The margin round the paper, as the window was made (the settings may have changed since).
     shape, scale = (query(db_path, "SELECT shape, scale FROM notes WHERE id = ?", (note_id,)) or [("square", 1)])[0]
     paper_width = {"wide": 336, "tall": 200}.get(shape, 240) * scale
@@ -81,29 +69,29 @@ def drag_note_onto_board(env, db_path, note_id):
         inside = 14 <= row[1] <= BOARD["w"] - 14 and 14 <= row[2] <= BOARD["h"] - 14
         check(inside, "its place (%s, %s) is in board units, inside the board" % (row[1], row[2]))
     try:
-        wait_until(lambda: window_with_role(env, "note-" + note_id) is None, "the note's window to close",
+        wait_until(lambda: window_with_role(env, "note-" + note_id, pid) is None, "the note's window to close",
                    limit=10)
     except AssertionError:
         pass
-    check(window_with_role(env, "note-" + note_id) is None, "the pinned note's own window is gone")
+    check(window_with_role(env, "note-" + note_id, pid) is None, "the pinned note's own window is gone")
+    return note_id
 
 
 def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        note_id = first_start(x, program, env, db_path)
-        if note_id is None:
-            check(False, "first start: the program runs with its welcome note")
+        # The board is added while the program is away.
+        if first_start(x, program, env, db_path) is None:
             return finish()
+        add_board(db_path)
 
         _, pid = x.start_app(program, env, log_name="second")
         try:
-            wid, facts = shown_window(env, "board-" + BOARD["id"])
+            wid, facts = shown_window(env, "board-" + BOARD["id"], pid=pid)
             check(bool(wid), "the board's window is shown")
             if wid:
-                extents = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=env, capture_output=True,
-                                         text=True).stdout
+                extents = x_output(env, "xprop", "-id", wid, "_NET_FRAME_EXTENTS")
                 check("= 0, 0, 0, 0" in extents or "not found" in extents,
                       "the board's window has no frame (%s)" % extents.strip())
                 check((facts["width"], facts["height"]) == (BOARD["w"], BOARD["h"]),
@@ -112,7 +100,7 @@ def main(program):
                       "the window has the stored place (got %s, %s)" % (facts["x"], facts["y"]))
                 check(facts["skip_taskbar"], "the board's window is off the taskbar")
                 check(facts["below"], "the board's window is held on the wallpaper layer")
-            drag_note_onto_board(env, db_path, note_id)
+            note_id = drag_note_onto_board(env, db_path, pid)
             if wid:
                 subprocess.run(["xdotool", "windowmove", wid, str(MOVED_TO[0]), str(MOVED_TO[1])], env=env,
                                check=True, timeout=30)
@@ -132,12 +120,13 @@ def main(program):
         write(db_path, "UPDATE boards SET collapsed = 1 WHERE id = ?", (BOARD["id"],))
         _, pid = x.start_app(program, env, log_name="third")
         try:
-            wid, facts = shown_window(env, "board-" + BOARD["id"])
+            wid, facts = shown_window(env, "board-" + BOARD["id"], pid=pid)
             check((facts.get("x"), facts.get("y")) == MOVED_TO,
                   "after a restart the board opens where it was moved (got %s, %s)" % (facts.get("x"), facts.get("y")))
             check((facts.get("width"), facts.get("height")) == (200, 46),
                   "a folded board opens as its strip (got %sx%s)" % (facts.get("width"), facts.get("height")))
-            check(window_with_role(env, "note-" + note_id) is None, "the pinned note gets no window of its own")
+            check(note_id is not None and window_with_role(env, "note-%s" % note_id, pid) is None,
+                  "the pinned note gets no window of its own")
         finally:
             if failures:
                 print(x.log("third"))

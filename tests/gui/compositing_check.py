@@ -79,11 +79,10 @@ def main(program):
             check(all(canary(c) for c in corners), "no compositor: paper to the window's corners, no white frame "
                   "(got %s)" % corners)
 
-            xcompmgr = subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            x.processes.append(xcompmgr)
+            x.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
             def remade():
-                w = window_with_role(env, role)
+                w = window_with_role(env, role, pid)
                 f = w and window_facts(env, w)
                 return (w, f) if f and f["viewable"] and (f["width"], f["height"]) == (284, 284) else None
             try:

@@ -17,8 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, close_dashboard, database, failures, finish, live_notes, window_pixels,  # noqa: E402
-                        query, shown_window, window_with_role)
+from app_checks import (check, close_dashboard, database, failures, finish, welcome_note_id,  # noqa: E402
+                        window_pixels, query, shown_window, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # Paper colours of the seeded notes, none of them the welcome note's canary.
@@ -64,11 +64,10 @@ def first_start(x, program, env, db_path):
     """The welcome note and the welcome page, which is closed; then the program is ended. Answers the note's id."""
     _, pid = x.start_app(program, env, log_name="first")
     try:
-        notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
-        if notes[0] is None:
-            return None
-        close_dashboard(env)
-        return notes[0][0]
+        note_id = welcome_note_id(db_path, pid)
+        if note_id is not None:
+            close_dashboard(env)
+        return note_id
     finally:
         end_pid(pid)
 
@@ -117,7 +116,7 @@ def check_library(env, wid, artifacts):
 def second_start(program, env, artifacts):
     """With the program running and no dashboard open, another start brings it up."""
     check(window_with_role(env, "dashboard") is None, "a start after the first one opens no dashboard by itself")
-    second = subprocess.run([program], env=env, timeout=60, capture_output=True)
+    second = XSession.run([program], env, timeout=60)
     check(second.returncode == 0, "a second start ends with code 0 (got %d)" % second.returncode)
     wid, facts = shown_window(env, "dashboard", limit=30)
     check(bool(wid) and facts.get("viewable", False), "the second start brings the dashboard up, shown")
@@ -143,9 +142,9 @@ def main(program, artifacts):
             # Running once the seeded notes have their windows.
             for note_id, _, _, _, board_id in SEEDED:
                 if board_id is None:
-                    found, _ = shown_window(env, "note-" + note_id, limit=60)
+                    found, _ = shown_window(env, "note-" + note_id, limit=60, pid=pid)
                     check(bool(found), "the %s note's window is shown" % note_id)
-            found, _ = shown_window(env, "board-" + BOARD[0], limit=60)
+            found, _ = shown_window(env, "board-" + BOARD[0], limit=60, pid=pid)
             check(bool(found), "the board's window is shown")
             check(alive(pid), "the program keeps running")
             if alive(pid):

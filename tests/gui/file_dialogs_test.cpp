@@ -6,17 +6,17 @@
 namespace quova {
 namespace {
 
-const std::string kKey = "0123456789abcdefghij";
+const std::string kChannelKey = "0123456789abcdefghij";
 
 struct FileDialogs : ::testing::Test {
   FakeShell shell;
-  PageChannel channel{kKey};
+  PageChannel channel{kChannelKey};
 
   void SetUp() override { add_dialog_functions(channel, shell); }
 
   std::string send(const std::string& cmd, const Json& args) {
     std::string reply;
-    channel.receive("dashboard", Json{{"key", kKey}, {"cmd", cmd}, {"args", args}}.dump(),
+    channel.receive("dashboard", Json{{"key", kChannelKey}, {"cmd", cmd}, {"args", args}}.dump(),
                     [&](std::string text) { reply = std::move(text); });
     return reply;
   }

@@ -61,7 +61,7 @@ def main(program):
 
         _, pid = x.start_app(program, env, log_name="second")
         try:
-            _, facts = shown_window(env, role)
+            _, facts = shown_window(env, role, pid=pid)
             check(place(facts) == moved, "after a restart the window opens at %s (got %s)" % (moved, place(facts)))
         finally:
             if failures:

@@ -11,8 +11,8 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, live_notes, shown_window  # noqa: E402
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from app_checks import check, database, finish, first_start, live_notes, shown_window  # noqa: E402
+from xsession import XSession, alive, end_pid  # noqa: E402
 
 NOTES = 10
 RESTARTS = 6
@@ -39,14 +39,8 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        wrapper, pid = x.start_app(program, env, log_name="first")
-        wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-        if not alive(pid):
-            check(False, "the first start runs (it ended with status %s)" % x.exit_status(wrapper))
-            print(x.log("first"))
+        if first_start(x, program, env, db_path) is None:
             return finish()
-        time.sleep(1)
-        end_pid(pid)
         add_notes(db_path)
         expected = places(db_path)
         check(len(expected) == NOTES, "%d notes to start with" % NOTES)

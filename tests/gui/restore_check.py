@@ -14,16 +14,9 @@ from xsession import XSession  # noqa: E402
 def run_once(program, composite):
     with XSession() as x:
         env = x.env()
-        compositor = None
         if composite and shutil.which("xcompmgr"):
-            compositor = subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL)
-        try:
-            run = subprocess.run(["dbus-run-session", "--", program], env=env, capture_output=True, timeout=150)
-        finally:
-            if compositor:
-                compositor.terminate()
-                compositor.wait(timeout=10)
+            x.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run = x.run(["dbus-run-session", "--", program], env, timeout=150)
         sys.stdout.write(run.stdout.decode("utf-8", "replace"))
         if run.returncode != 0:
             sys.stdout.write(run.stderr.decode("utf-8", "replace"))

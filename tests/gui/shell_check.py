@@ -2,7 +2,6 @@
 """Runs the GTK shell check program in a private X session and passes on its result."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -11,7 +10,7 @@ from xsession import XSession  # noqa: E402
 
 def main(program):
     with XSession() as x:
-        run = subprocess.run(["dbus-run-session", "--", program], env=x.env(), capture_output=True, timeout=150)
+        run = x.run(["dbus-run-session", "--", program], x.env(), timeout=150)
         sys.stdout.write(run.stdout.decode("utf-8", "replace"))
         if run.returncode != 0:
             sys.stdout.write(run.stderr.decode("utf-8", "replace"))

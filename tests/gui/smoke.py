@@ -6,7 +6,6 @@ why on standard error."""
 
 import os
 import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,7 +40,7 @@ def main(program):
             check(user_version(db_path) == 4, "wobbin.db exists with user_version 4")
             check(alive(pid), "the first instance keeps running after set-up")
 
-            second = subprocess.run([program], env=env, capture_output=True, timeout=60)
+            second = x.run([program], env, timeout=60)
             check(second.returncode == 0, "a second start ends with code 0 (got %d)" % second.returncode)
             check(alive(pid), "the first instance is still running after the second start")
         finally:
@@ -53,8 +52,7 @@ def main(program):
         blocker = os.path.join(x.root, "not-a-folder")
         open(blocker, "w").close()
         failing_env = x.env(XDG_DATA_HOME=blocker, XDG_RUNTIME_DIR=os.path.join(x.root, "run2"))
-        failed = subprocess.run(["dbus-run-session", "--", program], env=failing_env, capture_output=True,
-                                timeout=120)
+        failed = x.run(["dbus-run-session", "--", program], failing_env, timeout=120)
         stderr = failed.stderr.decode("utf-8", "replace")
         check(failed.returncode == 101, "a start whose set-up fails ends with code 101 (got %d)" % failed.returncode)
         check("creating data folder" in stderr, "its reason is on standard error")

@@ -274,7 +274,7 @@ def main(program):
                 subprocess.run(["xdotool", "windowminimize", wid], env=env, timeout=30)
                 wait_until(lambda: not (window_facts(env, wid) or {}).get("viewable", True), "the dashboard to minimise",
                            limit=30)
-                second = subprocess.run([program], env=env, timeout=60, capture_output=True)
+                second = x.run([program], env, timeout=60)
                 check(second.returncode == 0, "a second start ends with code 0 (got %d)" % second.returncode)
                 check_dashboard(env, "second start")
                 try:

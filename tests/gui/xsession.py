@@ -1,13 +1,24 @@
 """A private X session for GUI checks: Xvfb on a display it picks itself, the
-openbox window manager, and temporary HOME / XDG folders. Every process it
-starts is recorded by pid and ended by pid."""
+openbox window manager (both through tests/support/x_display.py, which the X11
+and page tests use too), and temporary HOME / XDG folders. Every process it
+starts is recorded by pid and ended by pid; a process that one of them leaves
+behind (a web process of a program that quit, a bus service) is adopted by the
+checking process and ended with the session, before its folders go."""
 
+import ctypes
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+
+X_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "x_display.py")
+PR_SET_CHILD_SUBREAPER = 36
+
+# The processes started here, by pid: they are reaped through their Popen, so
+# that their exit status stays theirs to read.
+_started = {}
 
 
 def wait_until(condition, what, limit=60.0, step=0.1):
@@ -21,32 +32,49 @@ def wait_until(condition, what, limit=60.0, step=0.1):
     raise AssertionError("gave up waiting for " + what)
 
 
+def _adopt_orphans():
+    """Processes whose parent ends become children of this process rather than
+    of init, so that none escapes the session's end and each is reaped at once."""
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def popen(argv, **options):
+    process = subprocess.Popen(argv, **options)
+    _started[process.pid] = process
+    return process
+
+
 class XSession:
-    def __init__(self):
+    def __init__(self, window_manager=True):
+        _adopt_orphans()
+        self.window_manager = window_manager
         self.processes = []
         self.apps = []  # (session wrapper, pid of the program)
         self.root = tempfile.mkdtemp(prefix="quova-gui-")
         self.display = None
+        self.server = None
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start")
-        self.display = ":" + number
-        wm = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True).returncode == 0,
-                   "the window manager")
+        try:
+            self._start_display()
+        except BaseException:
+            self.__exit__(None, None, None)  # nothing else has started yet
+            raise
         return self
 
-    def __exit__(self, *exc):
+    def _start_display(self):
+        env = self.env()
+        del env["DISPLAY"]
+        argv = [X_DISPLAY] + ([] if self.window_manager else ["--no-window-manager"])
+        self.server = popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.display = self.server.stdout.readline().decode().strip()
+        if not self.display:
+            _, why = self.server.communicate(timeout=60)
+            raise AssertionError("no X display: " + why.decode("utf-8", "replace"))
+
+    def __exit__(self, kind, error, trace):
+        if kind is not None and self.display:
+            self._print_logs(error)
         for wrapper, pid in self.apps:
             # The session bus daemon is the wrapper's other child: note it before the wrapper goes.
             helpers = [p for p in _children(wrapper.pid) if p != pid]
@@ -59,6 +87,13 @@ class XSession:
                 end_pid(helper)
         for process in reversed(self.processes):
             self.stop(process)
+        _end_adopted(keep=self.server and self.server.pid)
+        if self.server:
+            try:
+                self.server.communicate(timeout=30)  # closes its input, which ends the display
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.communicate()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def env(self, **extra):
@@ -83,9 +118,8 @@ class XSession:
         """Starts `program` under its own session bus; returns (process, pid of the program itself)."""
         pid_file = os.path.join(self.root, log_name + ".pid")
         log = open(os.path.join(self.root, log_name + ".log"), "wb")
-        wrapper = subprocess.Popen(
-            ["dbus-run-session", "--", "sh", "-c", 'echo $$ > "$0"; exec "$1"', pid_file, program],
-            env=env, stdout=log, stderr=subprocess.STDOUT)
+        wrapper = popen(["dbus-run-session", "--", "sh", "-c", 'echo $$ > "$0"; exec "$1"', pid_file, program],
+                        env=env, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(wrapper)
         pid = wait_until(lambda: _read_pid(pid_file), "the program to start")
         self.apps.append((wrapper, pid))
@@ -94,8 +128,8 @@ class XSession:
     def start_session_bus(self):
         """A session bus of its own (ended with the session); returns its address."""
         read_end, write_end = os.pipe()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
-                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bus = popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(bus)
         os.close(write_end)
         with os.fdopen(read_end) as lines:
@@ -107,10 +141,30 @@ class XSession:
     def start_on_bus(self, argv, env, log_name):
         """Starts `argv` directly, on whatever bus `env` names; returns the process."""
         log = open(os.path.join(self.root, log_name + ".log"), "wb")
-        process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
+        process = popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(process)
         self.apps.append((process, process.pid))
         return process
+
+    def start(self, argv, env, **options):
+        """Starts a helper (a compositing manager, say) that is ended with the session."""
+        process = popen(argv, env=env, **options)
+        self.processes.append(process)
+        return process
+
+    @staticmethod
+    def run(argv, env, timeout):
+        """Runs `argv` to its end, its output captured, as subprocess.run does;
+        at the time-out every process it started is ended, not just the first
+        (a session wrapper's program and bus go too), and TimeoutExpired raised."""
+        process = popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            _end_group(process.pid)
+            process.communicate()
+            raise
+        return subprocess.CompletedProcess(argv, process.returncode, out, err)
 
     @staticmethod
     def exit_status(wrapper):
@@ -120,6 +174,15 @@ class XSession:
             return wrapper.wait(timeout=10)
         except subprocess.TimeoutExpired:
             return None
+
+    def _print_logs(self, error):
+        """What every program started in the session said, when a check stops
+        on an error (a time-out, say) rather than on a failed check."""
+        print("stopped: %s" % (error,))
+        for name in sorted(os.listdir(self.root)):
+            if name.endswith(".log"):
+                print("--- %s" % name)
+                print(self.log(name[:-4]))
 
     def log(self, log_name="app"):
         try:
@@ -164,10 +227,7 @@ def _read_pid(path):
 
 
 def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
+    """Whether the process runs: neither gone nor a zombie."""
     try:
         with open("/proc/%d/stat" % pid) as f:
             return f.read().split(")")[-1].split()[0] != "Z"
@@ -175,10 +235,60 @@ def alive(pid):
         return False
 
 
-def end_pid(pid):
-    if alive(pid):
-        os.kill(pid, signal.SIGTERM)
+def _ours(pid):
+    """The Popen of a process started here that is not reaped yet."""
+    process = _started.get(pid)
+    if process is not None and process.poll() is not None:
+        del _started[pid]  # reaped: the number may come back as another process
+        return None
+    return process
+
+
+def _gone(pid):
+    """Whether the process is reaped, not merely a zombie; reaps it when it is
+    this process's own child."""
+    if pid in _started:
+        return _ours(pid) is None
+    try:
+        if os.waitpid(pid, os.WNOHANG)[0] == pid:
+            return True
+    except ChildProcessError:
+        pass  # another process's child: its parent reaps it
+    return not os.path.exists("/proc/%d" % pid)
+
+
+def end_pid(pid, limit=10):
+    """Ends the process and waits until it is reaped. A zombie is not enough:
+    while the last of its threads winds down it still holds its X connection,
+    and its windows stay on the screen for the next start's checks to find."""
+    for signum in (signal.SIGTERM, signal.SIGKILL):
+        if _gone(pid):
+            return
         try:
-            wait_until(lambda: not alive(pid), "pid %d to end" % pid, limit=10)
+            os.kill(pid, signum)
+        except ProcessLookupError:
+            return
+        try:
+            wait_until(lambda: _gone(pid), "pid %d to end" % pid, limit=limit, step=0.02)
+            return
         except AssertionError:
-            os.kill(pid, signal.SIGKILL)
+            pass
+    raise AssertionError("pid %d did not end" % pid)
+
+
+def _end_group(leader):
+    try:
+        os.killpg(leader, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def _end_adopted(keep=None):
+    """Ends the processes this one adopted (their parents ended before them)
+    and the children they leave in turn; `keep` is left running."""
+    for _ in range(20):
+        strays = [pid for pid in _children(os.getpid()) if pid != keep and _ours(pid) is None]
+        if not strays:
+            return
+        for pid in strays:
+            end_pid(pid)

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "samples.h"
+#include "support/case_names.h"
 #include "support/nested_json.h"
 
 namespace quova {
@@ -14,7 +15,7 @@ namespace {
 
 using testing::error_of;
 
-const double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 TEST(DescribeValue, NamesEachKindWithItsValue) {
   struct Case {
@@ -114,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid value: integer `4294967296`, expected u32"},
         ScalarCase{"u32", Json(-1), "invalid value: integer `-1`, expected u32"},
         ScalarCase{"u32", Json(1.5), "invalid type: floating point `1.5`, expected u32"},
-        ScalarCase{"u32", Json(nullptr), "invalid type: null, expected u32"}));
+        ScalarCase{"u32", Json(nullptr), "invalid type: null, expected u32"}),
+    [](const ::testing::TestParamInfo<ScalarCase>& info) {
+      return std::string(info.param.reader) + "_of_" + support::value_name(info.param.value);
+    });
 
 TEST(ReadersOfText, SeeNumbersAsWritten) {
   // 1e3 and 10.0 are numbers with an exponent or fraction: not integers.

@@ -6,9 +6,13 @@
 #include <random>
 
 #include "model/record_json.h"
+#include "samples.h"
+#include "support/case_names.h"
 
 namespace quova {
 namespace {
+
+using support::case_name;
 
 struct WriteCase {
   const char* what;
@@ -18,9 +22,11 @@ struct WriteCase {
 
 class CompactText : public ::testing::TestWithParam<WriteCase> {};
 
+const auto kByWhat = [](const ::testing::TestParamInfo<WriteCase>& info) { return case_name(info.param.what); };
+
 TEST_P(CompactText, IsExact) { EXPECT_EQ(to_compact(GetParam().value), GetParam().compact); }
 
-const double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CompactText,
@@ -42,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"not a number", Json(std::nan("")), "null"},
         WriteCase{"signed integer", Json(std::int64_t{-1700000000000}), "-1700000000000"},
         WriteCase{"int64 min", Json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
-        WriteCase{"unsigned", Json(std::uint32_t{4294967295u}), "4294967295"}));
+        WriteCase{"unsigned", Json(std::uint32_t{4294967295u}), "4294967295"}),
+    kByWhat);
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CompactText,
@@ -66,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"encoded surrogate", Json(std::string("\xED\xA0\x80")),
                   "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
         WriteCase{"cut off at the end", Json(std::string("ok\xF0\x9F\x98")), "\"ok\xEF\xBF\xBD\""},
-        WriteCase{"broken key", Json::object({{std::string("k\xff"), 1}}), "{\"k\xEF\xBF\xBD\":1}"}));
+        WriteCase{"broken key", Json::object({{std::string("k\xff"), 1}}), "{\"k\xEF\xBF\xBD\":1}"}),
+    kByWhat);
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, CompactText,
@@ -75,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"nested, no spaces", Json::parse(R"({"a": [1, {"b": null}], "c": true})"),
                                 R"({"a":[1,{"b":null}],"c":true})"},
                       WriteCase{"empty containers", Json::parse(R"({"a":[],"b":{}})"), R"({"a":[],"b":{}})"},
-                      WriteCase{"double inside", Json::array({240.0, kInf}), "[240.0,null]"}));
+                      WriteCase{"double inside", Json::array({240.0, kInf}), "[240.0,null]"}),
+    kByWhat);
 
 TEST(PrettyText, IndentsTwoSpacesPerLevel) {
   Json value = Json::parse(R"({"app":"quova-notes","list":[1,{"x":240.0,"s":"a\nb"}],"none":[],"obj":{}})");

@@ -8,6 +8,7 @@
 
 #include "model/json_read.h"
 #include "samples.h"
+#include "support/case_names.h"
 
 namespace quova {
 namespace {
@@ -184,7 +185,10 @@ std::vector<MissingCase> missing_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRecords, MissingField, ::testing::ValuesIn(missing_cases()));
+INSTANTIATE_TEST_SUITE_P(AllRecords, MissingField, ::testing::ValuesIn(missing_cases()),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                           return std::string(info.param.record) + "_" + info.param.key;
+                         });
 
 TEST(ReadRecord, ReportsTheFirstMissingFieldInDeclarationOrder) {
   Json j = note_to_json(sample_note());
@@ -226,8 +230,6 @@ TEST_P(WrongType, FailsWithTheReadersMessage) {
   EXPECT_EQ(error_of([&] { read_record(c.record, j); }), c.message);
 }
 
-const double kInf = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(
     AllRecords, WrongType,
     ::testing::Values(
@@ -264,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"DesktopKey", "index", Json(1.5), "invalid type: floating point `1.5`, expected u32"},
         TypeCase{"DesktopKey", "index", Json(std::uint64_t{4294967296u}),
                  "invalid value: integer `4294967296`, expected u32"},
-        TypeCase{"DesktopKey", "label", Json(nullptr), "invalid type: null, expected a string"}));
+        TypeCase{"DesktopKey", "label", Json(nullptr), "invalid type: null, expected a string"}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) {
+      return std::string(info.param.record) + "_" + info.param.key + "_" + support::value_name(info.param.value);
+    });
 
 TEST(ReadRecord, TakesTheLargestIndex) {
   Json j = desktop_key_to_json(sample_desktop());

@@ -2,12 +2,15 @@
 // Records with every field set to something distinct, and a way to see the
 // message a reader fails with.
 
+#include <limits>
 #include <string>
 
 #include "model/records.h"
 #include "support/error_of.h"
 
 namespace quova::testing {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline DesktopKey sample_desktop() {
   return DesktopKey{"windows", "3F2504E0-4F89-11D3-9A0C-0305E82C3301", 2, "desktop", "Work"};

@@ -16,8 +16,6 @@ namespace {
 
 using CreateNote = NoteCommandsTest;
 
-Note note_of(const Json& json) { return note_from_value(json); }
-
 TEST(PenInk, EachPenHasItsOwnInkAndEveryOtherPenWritesBlack) {
   const std::pair<const char*, const char*> rows[] = {
       {"handwriting", "graphite"}, {"blockcaps", "graphite"}, {"ballpoint", "blue"}, {"pencil", "pencil"},

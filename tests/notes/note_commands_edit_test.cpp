@@ -14,8 +14,6 @@ namespace {
 
 using EditNote = NoteCommandsTest;
 
-Note note_of(const Json& json) { return note_from_value(json); }
-
 TEST_F(EditNote, UpdateAppliesOnlyTheFieldsGivenAndMovesBothTimes) {
   Note before = put_open(sample_note("n1"));
   const std::int64_t start = now_ms();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/record_json.h"
 #include "model/records.h"
 #include "support/test_app.h"
 
@@ -17,6 +18,9 @@ namespace quova::testing {
 Note sample_note(const std::string& id, double x = 100, double y = 100, std::int64_t created = 1000);
 // An unfolded 640 x 440 board of zoom 1 at (x, y) on every desktop.
 Board sample_board(const std::string& id, double x = 100, double y = 100, std::int64_t sort = 1);
+
+// A command's result read as the note it answers with.
+inline Note note_of(const Json& json) { return note_from_value(json); }
 
 class NoteCommandsTest : public ::testing::Test {
  protected:

@@ -15,8 +15,6 @@ namespace {
 
 using Places = NoteCommandsTest;
 
-Note note_of(const Json& json) { return note_from_value(json); }
-
 TEST_F(Places, ListsEveryLiveNoteWithItsStatusAndLocation) {
   auto keys = two_desktops(0);
   put(sample_board("b1"));

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/app.h"
 #include "desktops/desktops.h"
@@ -11,6 +12,8 @@
 #include "windows/desktop_watcher.h"
 #include "windows/layers.h"
 // The X headers last: their macros clash with names above.
+#include <X11/Xatom.h>
+
 #include "platform/linux/gdk_window_system.h"
 #include "platform/linux/x11_screen_info.h"
 #include "platform/linux/x11_user_registry.h"
@@ -20,30 +23,22 @@ namespace quova {
 namespace {
 
 using testing::eventually;
-using testing::mapped;
-using testing::pump_gtk;
 using testing::shared_session;
-using testing::TestWindow;
-
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 // What one pass of the desktop watcher asks the X server, counted by the
 // connection's request numbers: every request, answered or not, takes one.
-struct WatchCost : ::testing::Test {
-  std::shared_ptr<XConnection> connection = std::make_shared<XConnection>(shared_session().display().c_str());
+struct WatchCostOn : ::testing::Test {
+  explicit WatchCostOn(const std::string& display) : connection(std::make_shared<XConnection>(display.c_str())) {
+    app.set_core(std::make_shared<Core>(Connection{}));
+  }
+
+  std::shared_ptr<XConnection> connection;
   X11UserRegistry registry{connection};
   X11ScreenInfo screen{connection, 1.0};
   GdkWindowSystem windows;
   FakeShell shell;
   App app{shell, Platform{registry, screen, windows}};
   int resyncs = 0;
-
-  WatchCost() { app.set_core(std::make_shared<Core>(Connection{})); }
-  ~WatchCost() override { testing::switch_desktop(0); }
 
   unsigned long requests() {
     return connection->with([](Display* d) { return XNextRequest(d); });
@@ -65,6 +60,51 @@ struct WatchCost : ::testing::Test {
   void start() {
     start_desktop_watcher(app, [this](App&) { ++resyncs; });
     pass();  // the first look at the foreground reads it
+  }
+};
+
+// On the shared session, whose window manager switches desktops.
+struct WatchCost : WatchCostOn {
+  WatchCost() : WatchCostOn(shared_session().display()) {}
+  ~WatchCost() override { testing::switch_desktop(0); }
+};
+
+// On a display of its own without a window manager, where the foreground
+// changes only by this test's hand: one change is one write of the root's
+// property and so one notification. (A window manager may write it twice for
+// one activation, with none between, and each write rightly costs a read.)
+struct WatchCostWithoutWindowManager : WatchCostOn {
+  static inline std::unique_ptr<testing::XSession> bare;
+  static void SetUpTestSuite() { bare = std::make_unique<testing::XSession>(false); }
+  static void TearDownTestSuite() { bare.reset(); }
+
+  WatchCostWithoutWindowManager() : WatchCostOn(bare->display()) {}
+  ~WatchCostWithoutWindowManager() override {
+    if (!hand) return;
+    for (Window w : made) XDestroyWindow(hand, w);
+    XCloseDisplay(hand);
+  }
+
+  // Another client's connection: the one that makes windows and changes the foreground.
+  Display* hand = XOpenDisplay(bare->display().c_str());
+  std::vector<Window> made;
+
+  Window normal_window() {
+    Window w = XCreateSimpleWindow(hand, DefaultRootWindow(hand), 0, 0, 200, 150, 0, 0, 0);
+    long type = long(XInternAtom(hand, "_NET_WM_WINDOW_TYPE_NORMAL", False));
+    XChangeProperty(hand, w, XInternAtom(hand, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    made.push_back(w);
+    return w;
+  }
+
+  // As a window manager announces the window it activated; done once the
+  // server has it, and so has sent the watcher's connection its notification.
+  void bring_forward(Window w) {
+    long value = long(w);
+    XChangeProperty(hand, DefaultRootWindow(hand), XInternAtom(hand, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(hand, False);
   }
 };
 
@@ -90,19 +130,13 @@ TEST_F(WatchCost, APassAfterADesktopSwitchReadsOnlyTheCurrentDesktop) {
   }
 }
 
-TEST_F(WatchCost, APassAfterTheForegroundChangesReadsItAndItsTypeOnce) {
-  TestWindow one, two;
-  gtk_widget_show(one.widget);
-  gtk_widget_show(two.widget);
-  ASSERT_TRUE(eventually([&] { return mapped(one.xid) && mapped(two.xid); }, pump_gtk));
+TEST_F(WatchCostWithoutWindowManager, APassAfterTheForegroundChangesReadsItAndItsTypeOnce) {
+  ASSERT_NE(hand, nullptr);
+  const Window one = normal_window(), two = normal_window();
+  bring_forward(normal_window());  // as on a desktop, where some window always is in front
   start();
-  for (auto xid : {one.xid, two.xid, one.xid}) {
-    shared_session().run({"wmctrl", "-i", "-a", std::to_string(xid)});
-    // Seen by another client first, so that the passes below find the change.
-    ASSERT_TRUE(eventually([&] {
-      return testing::has(shared_session().run({"xprop", "-root", "_NET_ACTIVE_WINDOW"}),
-                          "window id # 0x" + hex(xid));
-    }));
+  for (Window xid : {one, two, one}) {
+    bring_forward(xid);
     unsigned long cost = 0;
     for (int i = 0; i < 4; ++i) cost += later_pass();
     // Two reads (the active window, its type) and two event selections that

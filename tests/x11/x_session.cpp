@@ -1,13 +1,11 @@
 #include "x_session.h"
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -15,31 +13,27 @@ namespace quova::testing {
 
 namespace {
 
-bool window_manager_ready(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
-  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  Atom count = XInternAtom(d, "_NET_NUMBER_OF_DESKTOPS", True);
-  bool ready = false;
-  if (check != None && count != None) {
-    Atom type;
-    int format;
-    unsigned long items = 0, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
-                           &items, &rest, &data) == Success)
-      ready = items == 1;
-    if (data) XFree(data);
-  }
-  XCloseDisplay(d);
-  return ready;
-}
-
 std::string read_line(int fd) {
   std::string line;
   char c;
   while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
   return line;
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) text.append(buffer, std::size_t(n));
+  }
+  return text;
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 }  // namespace
@@ -55,83 +49,60 @@ bool eventually(const std::function<bool()>& done, const std::function<void()>& 
   return done();
 }
 
-pid_t XSession::start(const std::vector<std::string>& argv, int keep_fd) const {
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    if (keep_fd != STDOUT_FILENO) ::dup2(null, STDOUT_FILENO);
-    if (!display_.empty()) ::setenv("DISPLAY", display_.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
+XSession::XSession(bool window_manager) {
+  // Close-on-exec: no other program this process starts may hold the routine's
+  // input open, or closing it here would not end the display.
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  routine_ = ::fork();
+  if (routine_ < 0) throw std::runtime_error("fork failed");
+  if (routine_ == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    const char* routine = QUOVA_X_DISPLAY;
+    if (window_manager)
+      ::execl(routine, routine, static_cast<char*>(nullptr));
+    else
+      ::execl(routine, routine, "--no-window-manager", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  return pid;
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  input_ = in[1];
+  errors_ = err[0];
+  display_ = read_line(out[0]);
+  ::close(out[0]);
+  if (display_.empty()) {
+    std::string why = read_all(errors_);
+    end();
+    throw std::runtime_error("no X display (" QUOVA_X_DISPLAY "): " + why);
+  }
 }
 
-XSession::XSession(bool window_manager) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  server_ = start({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x800x24",
-                   "-nolisten", "tcp", "+extension", "RANDR"},
-                  pipe_fds[1]);
-  ::close(pipe_fds[1]);
-  std::string number = read_line(pipe_fds[0]);
-  ::close(pipe_fds[0]);
-  if (number.empty()) {
-    stop(server_);
-    throw std::runtime_error("Xvfb did not start");
-  }
-  display_ = ":" + number;
-  if (!window_manager) return;
+XSession::~XSession() { end(); }
 
-  // Under load a freshly started Xvfb may still turn the first clients away,
-  // and openbox then gives up at once: start it again until it holds.
-  int attempts = 0;
-  bool up = eventually([&] {
-    if (window_manager_ready(display_)) return true;
+void XSession::end() {
+  close_fd(input_);
+  if (errors_ >= 0) read_all(errors_);  // until the routine has ended what it started
+  close_fd(errors_);
+  if (routine_ > 0) {
     int status;
-    if (window_manager_ > 0 && ::waitpid(window_manager_, &status, WNOHANG) == window_manager_)
-      window_manager_ = -1;
-    if (window_manager_ < 0 && attempts < 5) {
-      ++attempts;
-      window_manager_ = start({"openbox", "--sm-disable"}, -1);
+    while (::waitpid(routine_, &status, 0) < 0 && errno == EINTR) {
     }
-    return false;
-  });
-  if (!up) {
-    stop(window_manager_);
-    stop(server_);
-    throw std::runtime_error("openbox did not start on " + display_ + " after " + std::to_string(attempts) +
-                             " attempts");
   }
-}
-
-XSession::~XSession() {
-  stop(window_manager_);
-  stop(server_);
-}
-
-void XSession::stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status;
-  ::waitpid(pid, &status, 0);
-  pid = -1;
+  routine_ = -1;
 }
 
 std::string XSession::run(const std::vector<std::string>& argv) const {
   int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDERR_FILENO);
     ::setenv("DISPLAY", display_.c_str(), 1);
@@ -142,10 +113,7 @@ std::string XSession::run(const std::vector<std::string>& argv) const {
     ::_exit(127);
   }
   ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+  std::string text = read_all(out[0]);
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -1,7 +1,10 @@
 #pragma once
 // A private X server (Xvfb, on a free display number) with, optionally, the
-// openbox window manager, started and stopped by this process by pid, so the
-// tests run on a machine with no display of its own.
+// openbox window manager, brought up by tests/support/x_display.py (the one
+// start-up routine every test with a display uses) and ended with this object.
+// The tests run on a machine with no display of their own; a test program
+// that crashes takes its display along, as the routine ends when its input
+// closes.
 
 #include <sys/types.h>
 
@@ -13,7 +16,8 @@ namespace quova::testing {
 
 class XSession {
  public:
-  // Throws std::runtime_error when the server or the window manager does not come up.
+  // Throws std::runtime_error, with the reason the routine gave, when the
+  // server or the window manager does not come up.
   explicit XSession(bool window_manager);
   ~XSession();
   XSession(const XSession&) = delete;
@@ -26,12 +30,13 @@ class XSession {
   std::string run(const std::vector<std::string>& argv) const;
 
  private:
-  pid_t start(const std::vector<std::string>& argv, int keep_fd) const;
-  void stop(pid_t& pid);
+  // Ends the routine (and so the display) and waits until it has.
+  void end();
 
   std::string display_;
-  pid_t server_ = -1;
-  pid_t window_manager_ = -1;
+  pid_t routine_ = -1;
+  int input_ = -1;   // the routine's standard input: closing it ends the display
+  int errors_ = -1;  // the routine's standard error
 };
 
 // Polls `done` (calling `pump` between tries, e.g. to run the GTK main loop)

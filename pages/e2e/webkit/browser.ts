@@ -3,14 +3,25 @@
 // One browser per test file: its own X display when the tests have none, its
 // own driver, one window; close() ends every process it started.
 import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
+import { machine } from "node:os";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 import { openDisplay, stop, track, type Display } from "./display";
 import { WebKitPage } from "./page";
 
 export const WEBKIT_DRIVER = process.env.QUOVA_WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
-export const MINIBROWSER = process.env.QUOVA_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+/** The MiniBrowser of the system's WebKitGTK 4.1, in the library folder of the machine's own architecture. */
+export function miniBrowser(): string {
+  if (process.env.QUOVA_MINIBROWSER) return process.env.QUOVA_MINIBROWSER;
+  const place = (folder: string) => `/usr/lib/${folder}/webkit2gtk-4.1/MiniBrowser`;
+  const found = readdirSync("/usr/lib").filter((folder) => existsSync(place(folder)));
+  const own = found.find((folder) => folder.startsWith(`${machine()}-`)) ?? found[0];
+  if (!own) throw new Error("no MiniBrowser in /usr/lib/*/webkit2gtk-4.1 (scripts/setup installs webkit2gtk-driver)");
+  return place(own);
+}
 
 function freePort(): Promise<number> {
   return new Promise((ok, fail) => {
@@ -65,7 +76,7 @@ export class WebKitBrowser {
       const url = `http://127.0.0.1:${port}`;
       await driverReady(url, driverProcess, () => log);
       const capabilities = new Capabilities({
-        "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+        "webkitgtk:browserOptions": { binary: miniBrowser(), args: ["--automation"] },
       });
       const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
       return new WebKitBrowser(display, driverProcess, driver, new WebKitPage(driver));

@@ -1,7 +1,8 @@
 // An X display for the browser: the one the tests run on, or, when there is
 // none, a private Xvfb with openbox (a window manager gives the browser's
 // window the focus, as a desktop would).
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { spawn, type ChildProcess } from "node:child_process";
+import { fileURLToPath } from "node:url";
 
 export interface Display {
   name: string;
@@ -10,8 +11,8 @@ export interface Display {
 
 /** Processes started and not yet ended; true for those that lead a process group. */
 const started = new Map<ChildProcess, boolean>();
-// A test process that ends without closing still takes its X server and
-// browser along.
+// A test process that ends without closing still takes its browser along (its
+// X display ends by itself, as the process's end closes the display's input).
 process.once("exit", () => {
   for (const [child, group] of started) {
     try {
@@ -37,55 +38,41 @@ export async function stop(child: ChildProcess | undefined, signal: NodeJS.Signa
   clearTimeout(late);
 }
 
-async function until(what: string, deadlineMs: number, check: () => boolean): Promise<void> {
-  const end = Date.now() + deadlineMs;
-  while (!check()) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((ok) => setTimeout(ok, 50));
-  }
-}
+// The one start-up routine of every test display (the native checks use it
+// too): Xvfb and openbox, waited for and started again as a busy machine needs.
+const X_DISPLAY = fileURLToPath(new URL("../../../tests/support/x_display.py", import.meta.url));
 
-async function startXvfb(): Promise<{ server: ChildProcess; name: string }> {
-  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  track(server);
+/** A private Xvfb with openbox, brought up by the shared routine; it ends when its input closes. */
+async function startPrivateDisplay(): Promise<Display> {
+  const routine = spawn(X_DISPLAY, [], { stdio: ["pipe", "pipe", "pipe"] });
   let errors = "";
-  server.stderr!.on("data", (chunk) => (errors += String(chunk)));
-  const number = await new Promise<string>((ok, fail) => {
+  routine.stderr!.on("data", (chunk) => (errors += String(chunk)));
+  const said = new Promise((ok) => routine.stderr!.once("close", ok));
+  const ended = new Promise<number | null>((ok) => routine.once("exit", ok));
+  const name = await new Promise<string>((ok, fail) => {
     let text = "";
-    server.once("error", (error) => fail(new Error(`Xvfb could not start (scripts/setup installs it): ${error.message}`)));
-    server.once("exit", (code) => fail(new Error(`Xvfb ended (${code}): ${errors}`)));
-    server.stdio[3]!.on("data", (chunk) => {
+    routine.once("error", (error) => fail(new Error(`${X_DISPLAY} could not start: ${error.message}`)));
+    routine.stdout!.on("data", (chunk) => {
       text += String(chunk);
       if (text.includes("\n")) ok(text.trim());
     });
+    // Once a name came, its end is the close below: this no longer counts.
+    void ended.then(async (code) => {
+      await said;
+      fail(new Error(`no X display (${code}): ${errors.trim()}`));
+    });
   });
-  server.removeAllListeners("exit");
-  return { server, name: `:${number}` };
+  return {
+    name,
+    close: async () => {
+      routine.stdin!.end();
+      await ended;
+    },
+  };
 }
 
 /** The display to open the browser on; a private one is closed with it. */
 export async function openDisplay(): Promise<Display> {
   if (process.env.DISPLAY) return { name: process.env.DISPLAY, close: async () => {} };
-  const { server, name } = await startXvfb();
-  const manager = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: name }, stdio: "ignore" });
-  track(manager);
-  try {
-    await until("openbox", 10_000, () => {
-      const probe = spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env: { ...process.env, DISPLAY: name } });
-      return probe.status === 0 && String(probe.stdout).includes("window id");
-    });
-  } catch (error) {
-    await stop(manager);
-    await stop(server);
-    throw error;
-  }
-  return {
-    name,
-    close: async () => {
-      await stop(manager);
-      await stop(server);
-    },
-  };
+  return startPrivateDisplay();
 }
