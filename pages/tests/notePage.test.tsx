@@ -62,12 +62,15 @@ afterEach(() => {
 
 describe("the note page's address", () => {
   it.each([
-    ["?id=n1&m=22&enter=slap", { id: "n1", m: 22, enter: "slap" }],
-    ["?id=n1", { id: "n1", m: 0, enter: "" }],
-    ["", { id: "", m: 0, enter: "" }],
-    ["?id=n1&m=abc&enter=lift", { id: "n1", m: 0, enter: "lift" }],
-    ["?id=a%20b&m=-5", { id: "a b", m: 0, enter: "" }],
-    ["?m=7.5", { id: "", m: 7.5, enter: "" }],
+    ["?id=n1&m=22&enter=slap", { id: "n1", m: 22, enter: "slap", scroll: 0 }],
+    ["?id=n1", { id: "n1", m: 0, enter: "", scroll: 0 }],
+    ["", { id: "", m: 0, enter: "", scroll: 0 }],
+    ["?id=n1&m=abc&enter=lift", { id: "n1", m: 0, enter: "lift", scroll: 0 }],
+    ["?id=a%20b&m=-5", { id: "a b", m: 0, enter: "", scroll: 0 }],
+    ["?m=7.5", { id: "", m: 7.5, enter: "", scroll: 0 }],
+    ["?id=n1&m=22&scroll=140", { id: "n1", m: 22, enter: "", scroll: 140 }],
+    ["?id=n1&scroll=-3", { id: "n1", m: 0, enter: "", scroll: 0 }],
+    ["?id=n1&scroll=Infinity", { id: "n1", m: 0, enter: "", scroll: 0 }],
   ])("%j reads as %o", (search, expected) => {
     expect(readNoteAddress(search)).toEqual(expected);
   });
@@ -212,6 +215,18 @@ describe("the note page", () => {
     vi.advanceTimersByTime(150);
     expect(body.scrollTop).toBe(900);
     tall.mockRestore();
+  });
+
+  it("wakes showing its writing scrolled as it fell asleep, and tells how far it is scrolled", async () => {
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    const scrolled = () => (window as unknown as { __quovaWritingScroll?: () => number }).__quovaWritingScroll?.();
+    const { host } = await mount(`?id=${ID}&m=22&scroll=140`, fresh({ content, plain: lines.join("\n") }));
+    const body = host.querySelector(".body") as HTMLElement;
+    expect(body.scrollTop).toBe(140);
+    expect(scrolled()).toBe(140);
+    body.scrollTop = 60;
+    expect(scrolled()).toBe(60);
   });
 
   it("keeps its scroll when it is picked up by its strip", async () => {

@@ -57,4 +57,25 @@ std::optional<std::size_t> next_to_wake(const std::vector<LoadCandidate>& waitin
   return best;
 }
 
+std::string wake_address(std::string_view address, int scroll) {
+  const auto query_at = address.find('?');
+  std::string result(address.substr(0, query_at));
+  char separator = '?';
+  if (query_at != std::string_view::npos) {
+    std::string_view query = address.substr(query_at + 1);
+    while (!query.empty()) {
+      const auto end = query.find('&');
+      const std::string_view pair = query.substr(0, end);
+      query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+      const std::string_view name = pair.substr(0, pair.find('='));
+      if (pair.empty() || name == "enter" || name == "scroll") continue;
+      result += separator;
+      result += pair;
+      separator = '&';
+    }
+  }
+  if (scroll > 0) result += separator + std::string("scroll=") + std::to_string(scroll);
+  return result;
+}
+
 }  // namespace quova

@@ -70,4 +70,9 @@ struct LoadCandidate {
 // `live` sleeping-capable views fill the pool.
 std::optional<std::size_t> next_to_wake(const std::vector<LoadCandidate>& waiting, std::size_t live);
 
+// The page address a window that woke loads: the one it was opened with, less
+// its entrance (an effect played when the note came, not each time it wakes),
+// with the writing scrolled `scroll` CSS pixels as it was when it fell asleep.
+std::string wake_address(std::string_view address, int scroll);
+
 }  // namespace quova

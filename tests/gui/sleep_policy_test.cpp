@@ -79,5 +79,22 @@ TEST(SleepRules, TheMostPressingWaitingWindowWakesFirst) {
   for (const auto& c : cases) EXPECT_EQ(next_to_wake(c.waiting, c.live), c.next) << c.what;
 }
 
+TEST(SleepWake, TheWokenPageKeepsItsScrollAndPlaysNoEntranceAgain) {
+  const std::vector<std::tuple<const char*, int, const char*>> cases{
+      {"quova://app/note.html?id=n1&m=22", 0, "quova://app/note.html?id=n1&m=22"},
+      {"quova://app/note.html?id=n1&m=22", 140, "quova://app/note.html?id=n1&m=22&scroll=140"},
+      {"quova://app/note.html?id=n1&m=22&enter=slap", 0, "quova://app/note.html?id=n1&m=22"},
+      {"quova://app/note.html?enter=lift&id=n1&m=0", 7, "quova://app/note.html?id=n1&m=0&scroll=7"},
+      // A second wake replaces the first one's scroll.
+      {"quova://app/note.html?id=n1&scroll=140", 60, "quova://app/note.html?id=n1&scroll=60"},
+      {"quova://app/note.html?id=n1&scroll=140", 0, "quova://app/note.html?id=n1"},
+      {"quova://app/note.html", 5, "quova://app/note.html?scroll=5"},
+      {"quova://app/note.html?enter=slap", -3, "quova://app/note.html"},
+      // Names that only begin like those kept out are kept.
+      {"quova://app/note.html?id=n1&entered=1&scrolls=2", 0, "quova://app/note.html?id=n1&entered=1&scrolls=2"},
+  };
+  for (const auto& [address, scroll, want] : cases) EXPECT_EQ(wake_address(address, scroll), want) << address;
+}
+
 }  // namespace
 }  // namespace quova

@@ -30,6 +30,8 @@ export interface NotePaperHandle {
    * being drawn on; `reveal` scrolls the writing to it.
    */
   focusEditor(reveal: boolean): void;
+  /** How far the writing is scrolled, in CSS pixels. */
+  writingScroll(): number;
   /**
    * Whether the note shows only itself, as it will stay: no effect playing,
    * no drawing, menu, resize or save under way, no wet ink. Only such a
@@ -47,6 +49,8 @@ export interface NotePaperProps {
   zoom: number;
   outerZoom?: number;
   enter?: string;
+  /** How far the writing starts scrolled (a note woken from its picture). */
+  scroll?: number;
   lifted?: boolean;
   overBoard?: boolean;
   justPinned?: boolean;
@@ -105,6 +109,8 @@ export function NotePaper(props: NotePaperProps) {
     send: (patch) => api.updateNote(id(), patch),
     onSaved: (note) => props.onUpdate(note),
     onError: report,
+    // Purged, or trashed and emptied away: no save can land any more.
+    isGone: (error) => error === `note ${id()} not found`,
   });
   const patch = (change: NotePatch) => {
     saver.patch(change).catch(report);
@@ -117,6 +123,18 @@ export function NotePaper(props: NotePaperProps) {
   function focusEditor(reveal: boolean): void {
     if (!editor || props.note.collapsed || drawing()) return;
     editor.focusEnd(reveal);
+  }
+
+  // A frame laid out while the fonts load may be too short to scroll that
+  // far: the writing is scrolled again once they have, unless the user
+  // scrolled it meanwhile.
+  function restoreScroll(top: number): void {
+    if (top <= 0) return;
+    body.scrollTop = top;
+    const first = body.scrollTop;
+    document.fonts?.ready.then(() => {
+      if (editor && body.scrollTop === first) body.scrollTop = top;
+    });
   }
 
   // ---- actions ----
@@ -263,6 +281,7 @@ export function NotePaper(props: NotePaperProps) {
     // recovered is written back only once the user changes it.
     saver.reset(editor.getJSONText());
     setEditorReady(true);
+    restoreScroll(props.scroll ?? 0);
 
     clock = setInterval(() => setNow(Date.now()), AGING_CLOCK_MS);
     window.addEventListener("blur", onBlur);
@@ -276,6 +295,7 @@ export function NotePaper(props: NotePaperProps) {
     subscriptions.on(events.noteReveal, (payload) => {
       if (payload?.noteId === id()) showEffect("wiggle", 900);
     });
+    subscriptions.on(events.flushSaves, () => saver.flush());
 
     if (props.enter === "slap") {
       showEffect("slap", 650);
@@ -285,6 +305,7 @@ export function NotePaper(props: NotePaperProps) {
     props.ref?.({
       flush: () => saver.flush(),
       focusEditor,
+      writingScroll: () => body.scrollTop,
       settled: () =>
         effect() === "" &&
         pinEffect() === "" &&

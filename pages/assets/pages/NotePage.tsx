@@ -19,16 +19,23 @@ export interface NoteAddress {
   /** The transparent margin around the paper, in CSS pixels. */
   m: number;
   enter: string;
+  /** How far the writing was scrolled when the note fell asleep, in CSS pixels. */
+  scroll: number;
 }
 
-/** Reads `id`, `m` and `enter` from the page's query. */
+const positive = (value: string | null) => {
+  const number = Number(value ?? "0");
+  return Number.isFinite(number) && number > 0 ? number : 0;
+};
+
+/** Reads `id`, `m`, `enter` and `scroll` from the page's query. */
 export function readNoteAddress(search: string): NoteAddress {
   const query = new URLSearchParams(search);
-  const m = Number(query.get("m") ?? "0");
   return {
     id: query.get("id") ?? "",
-    m: Number.isFinite(m) && m > 0 ? m : 0,
+    m: positive(query.get("m")),
     enter: query.get("enter") ?? "",
+    scroll: positive(query.get("scroll")),
   };
 }
 
@@ -116,9 +123,14 @@ export function NotePage(props: NoteAddress) {
     }, CLICK_FOCUS_MS);
   };
 
-  const pictureWindow = window as unknown as { __quovaPictureState?: () => string | null };
+  const pictureWindow = window as unknown as {
+    __quovaPictureState?: () => string | null;
+    __quovaWritingScroll?: () => number;
+  };
   pictureWindow.__quovaPictureState = () =>
     pictureState(note(), settings(), paper, lifted() || overBoard() || scales.busy);
+  // A note that wakes shows its writing scrolled as it was when it fell asleep.
+  pictureWindow.__quovaWritingScroll = () => paper?.writingScroll() ?? 0;
 
   onMount(() => {
     window.addEventListener("resize", onResize);
@@ -147,6 +159,7 @@ export function NotePage(props: NoteAddress) {
 
   onCleanup(() => {
     delete pictureWindow.__quovaPictureState;
+    delete pictureWindow.__quovaWritingScroll;
     subscriptions.stopAll();
     window.removeEventListener("resize", onResize);
     window.removeEventListener("focus", onFocus);
@@ -170,6 +183,7 @@ export function NotePage(props: NoteAddress) {
           mode="desktop"
           zoom={zoom()}
           enter={props.enter}
+          scroll={props.scroll}
           lifted={lifted()}
           overBoard={overBoard()}
           onUpdate={setNote}

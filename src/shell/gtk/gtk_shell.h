@@ -94,6 +94,8 @@ class GtkShell : public Shell {
   void set_launch_at_login(bool enabled) override;
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
+  void ask_pages(std::string_view request, std::function<void()> answered) override;
+  void set_end_request_handler(std::function<void()> on_request) override;
 
   // --- for the shell's own parts (main thread unless said otherwise)
   struct Host;
@@ -107,6 +109,8 @@ class GtkShell : public Shell {
   void host_destroyed(Host* host);
   void compositing_changed(bool composited);
   void reload_all_views();
+  // SIGTERM or SIGINT arrived (main thread).
+  void end_requested();
 
  private:
   void run_main_queue();
@@ -128,6 +132,7 @@ class GtkShell : public Shell {
   std::mutex handler_mutex_;
   WindowEventHandler window_event_handler_;
   std::function<void()> compositing_handler_;
+  std::function<void()> end_request_handler_;
   std::atomic<bool> composited_{false};
 
   // The ids of the trays built, readable from any thread without the main loop.

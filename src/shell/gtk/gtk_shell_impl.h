@@ -47,6 +47,7 @@ struct GtkShell::Host {
   bool falling_asleep = false;
   int sleep_failures = 0;                 // pictures that could not be taken in a row
   bool top_pressed = false;               // a button pressed on the bare window is down
+  int writing_scroll = 0;                 // how far its writing was scrolled when it last fell asleep
 };
 
 struct GtkShell::Impl {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,7 +26,12 @@ using std::chrono::milliseconds;
 
 constexpr guint kSleepClockMs = 250;
 constexpr int kSleepFailuresAllowed = 3;
-constexpr const char* kStateScript = "window.__quovaPictureState ? window.__quovaPictureState() : null";
+// What the page shows (null while it is busy), after how far its writing is scrolled.
+constexpr const char* kStateScript =
+    "(() => { const shown = window.__quovaPictureState ? window.__quovaPictureState() : null;"
+    " if (shown === null) return null;"
+    " const top = window.__quovaWritingScroll ? Math.round(window.__quovaWritingScroll()) : 0;"
+    " return (top > 0 ? top : 0) + ' ' + shown; })()";
 
 // QUOVA_SLEEP_LOG=1 tells on standard error when each window sleeps, wakes
 // (and why) and has its page back: what the GUI checks count.
@@ -365,12 +371,16 @@ void on_page_state(GObject* source, GAsyncResult* result, gpointer data) {
   if (value) g_object_unref(value);
   Host* host = host_by_id(impl, request->id);
   if (!host || host->generation != request->generation || !host->view) return;
-  if (state.empty()) {
+  const auto space = state.find(' ');
+  if (space == std::string::npos) {
     // The page is busy (an effect, a save, a menu): another time.
     sleep_later(*host);
     return;
   }
-  request->state = std::move(state);
+  int scroll = 0;
+  std::from_chars(state.data(), state.data() + space, scroll);
+  host->writing_scroll = scroll;
+  request->state = state.substr(space + 1);
   take_picture(impl, *host, std::move(*request));
 }
 
@@ -459,7 +469,7 @@ void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {
   host.asleep = false;
   host.reason = reason;
   tell("wake", host, reason_name(reason));
-  queue_page_load(impl, host, host.address);
+  queue_page_load(impl, host, wake_address(host.address, host.writing_scroll));
 }
 
 void sleeper_view_attached(GtkShell::Impl&, Host& host) {
