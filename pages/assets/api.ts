@@ -93,7 +93,7 @@ export const api = {
 export type Subscription = Promise<Stop>;
 
 function on<T>(event: string) {
-  return (handler: (payload: T) => void): Subscription => bridge().listen(event, handler as (p: unknown) => void);
+  return (handler: (payload: T) => unknown): Subscription => bridge().listen(event, handler as (p: unknown) => unknown);
 }
 
 export const events = {
@@ -107,6 +107,11 @@ export const events = {
   noteReveal: on<NoteReveal>("note-reveal"),
   settingsChanged: on<Settings>("settings-changed"),
   dashboardPage: on<string>("dashboard-page"),
+  /**
+   * The program is about to end: send every pending save now. The program
+   * waits (a little while) until what the handler returns has settled.
+   */
+  flushSaves: on<null>("flush-saves"),
 };
 
 /**
@@ -125,10 +130,8 @@ export class Subscriptions {
   }
 
   /** Subscribes a handler that falls silent as soon as the list is stopped. */
-  on<T>(subscribe: (handler: (payload: T) => void) => Subscription, handler: (payload: T) => void): void {
-    this.add(subscribe((payload) => {
-      if (!this.closed) handler(payload);
-    }));
+  on<T>(subscribe: (handler: (payload: T) => unknown) => Subscription, handler: (payload: T) => unknown): void {
+    this.add(subscribe((payload) => (this.closed ? undefined : handler(payload))));
   }
 
   stopAll(): void {

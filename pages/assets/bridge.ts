@@ -2,7 +2,8 @@
 // WebKit script message handler and the per-run key; under the dev host the
 // same calls travel over HTTP and events arrive as server-sent events.
 
-export type Handler = (payload: unknown) => void;
+/** What a handler returns matters only when the program asks (see `EventHub.ask`). */
+export type Handler = (payload: unknown) => unknown;
 export type Stop = () => void;
 
 export interface Bridge {
@@ -25,6 +26,7 @@ interface QuovaWindow {
   webkit?: { messageHandlers?: { quova?: ScriptMessageHandler } };
   __QUOVA__?: Bootstrap;
   __quovaEvent?: (name: string, payloadText: string) => void;
+  __quovaAsk?: (name: string) => Promise<null>;
 }
 
 /** Reads the shell's answer text: {"ok":RESULT} or {"error":"TEXT"}. */
@@ -96,6 +98,26 @@ export class EventHub {
     }
   }
 
+  /**
+   * Delivers an event the program waits on: resolves once every handler has
+   * finished, including what each returned to wait for, failed or not.
+   */
+  async ask(event: string, payload: unknown = null): Promise<null> {
+    const set = this.handlers.get(event);
+    if (!set) return null;
+    const waits = [...set].map((handler) => {
+      try {
+        return Promise.resolve(handler(payload));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    });
+    for (const result of await Promise.allSettled(waits)) {
+      if (result.status === "rejected") console.error(`handler of ${event} failed`, result.reason);
+    }
+    return null;
+  }
+
   get empty(): boolean {
     return this.handlers.size === 0;
   }
@@ -123,6 +145,9 @@ export function webkitBridge(win: QuovaWindow, port: ScriptMessageHandler): Brid
     }
     hub.deliver(name, payload);
   };
+  // The program asks before it ends and waits for the answer: each page hands
+  // over what it still holds (its pending saves).
+  win.__quovaAsk = (name) => hub.ask(name);
   return {
     async invoke(cmd, args) {
       const key = win.__QUOVA__?.key;
@@ -202,21 +227,43 @@ export function httpBridge(deps: HttpDeps): Bridge {
     streamOpen = null;
   }
 
+  async function send(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
+    const { key } = await bootstrap();
+    let text: string;
+    try {
+      const response = await deps.fetch(url("/__quova/invoke"), {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ key, label, cmd, args }),
+      });
+      text = await response.text();
+    } catch (error) {
+      throw failureText(error);
+    }
+    return readAnswer(text);
+  }
+
+  // Separate requests may overtake one another on their way, where the app's
+  // messages never do: calls about one record go one after another, so the
+  // program runs them in the order they were made.
+  const lanes = new Map<string, Promise<void>>();
+
   return {
-    async invoke(cmd, args) {
-      const { key } = await bootstrap();
-      let text: string;
-      try {
-        const response = await deps.fetch(url("/__quova/invoke"), {
-          method: "POST",
-          headers: { "Content-Type": "application/json" },
-          body: JSON.stringify({ key, label, cmd, args }),
-        });
-        text = await response.text();
-      } catch (error) {
-        throw failureText(error);
-      }
-      return readAnswer(text);
+    invoke(cmd, args) {
+      const id = typeof args?.id === "string" ? args.id : null;
+      if (id === null) return send(cmd, args);
+      const before = lanes.get(id);
+      // Nothing about the record on its way: out at once, in the page's order.
+      const result = before ? before.then(() => send(cmd, args)) : send(cmd, args);
+      const done = result.then(
+        () => undefined,
+        () => undefined,
+      );
+      lanes.set(id, done);
+      void done.then(() => {
+        if (lanes.get(id) === done) lanes.delete(id);
+      });
+      return result;
     },
     async listen(event, handler) {
       const remove = hub.add(event, handler);

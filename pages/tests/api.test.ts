@@ -160,10 +160,11 @@ const eventCases: [keyof typeof events, string][] = [
   ["noteReveal", "note-reveal"],
   ["settingsChanged", "settings-changed"],
   ["dashboardPage", "dashboard-page"],
+  ["flushSaves", "flush-saves"],
 ];
 
 describe("events", () => {
-  it("has the ten subscriptions", () => {
+  it("has the ten events and the program's one question", () => {
     expect(Object.keys(events).sort()).toEqual(eventCases.map(([m]) => m).sort());
   });
 

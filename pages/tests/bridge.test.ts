@@ -105,6 +105,31 @@ describe("webkitBridge", () => {
     expect(second).toEqual([{ id: "a" }, { id: "b" }, { id: "c" }]);
   });
 
+  it("answers the program's question once every handler has done what it returned to wait for", async () => {
+    const win: Record<string, unknown> = {};
+    const b = webkitBridge(win, { postMessage: async () => '{"ok":null}' });
+    const ask = win.__quovaAsk as (name: string) => Promise<unknown>;
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    let release: () => void = () => {};
+    const done: string[] = [];
+    await b.listen("flush-saves", () => new Promise<void>((resolve) => (release = resolve)).then(() => done.push("saved")));
+    await b.listen("flush-saves", () => {
+      throw new Error("this one fails");
+    });
+    await b.listen("flush-saves", () => done.push("nothing to wait for"));
+    let answered: unknown;
+    const asked = ask("flush-saves").then((answer) => (answered = answer));
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(answered).toBeUndefined();
+    release();
+    await asked;
+    expect(answered).toBeNull();
+    expect(done).toEqual(["nothing to wait for", "saved"]);
+    await expect(ask("nobody-listens")).resolves.toBeNull();
+    quiet.mockRestore();
+  });
+
   it("keeps delivering when a handler throws or a payload is unreadable", async () => {
     const { b, fire } = setup(async () => '{"ok":null}');
     const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -176,6 +201,35 @@ describe("httpBridge", () => {
     ]);
     expect(requests[1].body).toStrictEqual({ key: "devkey", label: "note-n1", cmd: "get_note", args: { id: "n1" } });
     expect(requests[2].body).toStrictEqual({ key: "devkey", label: "note-n1", cmd: "list_notes" });
+  });
+
+  it("sends calls about one record one after another, others side by side", async () => {
+    const replies = new Map<string, (text: string) => void>();
+    const fetch = vi.fn(async (url: string, init?: { body?: string }) => {
+      if (url.includes("/__quova/bootstrap")) return { ok: true, status: 200, json: async () => ({ key: "k", label: "note-n1" }) };
+      const body = JSON.parse(init!.body!);
+      const text = await new Promise<string>((resolve) => replies.set(`${body.cmd} ${body.args?.patch?.plain ?? body.args?.id ?? ""}`, resolve));
+      return { ok: true, status: 200, text: async () => text };
+    });
+    const b = httpBridge({ fetch: fetch as never, EventSource: FakeEventSource as never, address: "http://127.0.0.1:1/note.html?id=n1" });
+    const flushed = async () => {
+      for (let i = 0; i < 20; i++) await Promise.resolve();
+    };
+    const older = b.invoke("update_note", { id: "n1", patch: { plain: "old" } });
+    const newer = b.invoke("update_note", { id: "n1", patch: { plain: "new" } });
+    const other = b.invoke("touch_note", { id: "n2" });
+    const free = b.invoke("list_notes");
+    await flushed();
+    expect([...replies.keys()].sort()).toEqual(["list_notes ", "touch_note n2", "update_note old"]);
+    replies.get("update_note old")!('{"error":"database is locked"}');
+    await expect(older).rejects.toBe("database is locked");
+    await flushed();
+    expect(replies.has("update_note new")).toBe(true);
+    replies.get("update_note new")!('{"ok":"stored"}');
+    await expect(newer).resolves.toBe("stored");
+    replies.get("touch_note n2")!('{"ok":null}');
+    replies.get("list_notes ")!('{"ok":[]}');
+    await Promise.all([other, free]);
   });
 
   it("rejects with the host's error text", async () => {

@@ -271,6 +271,40 @@ describe("saving the writing", () => {
     expect(saves()).toEqual([{ content: doc("last words"), plain: "last words" }]);
   });
 
+  it("hands over its pending writing when the program is about to end, and answers once it is stored", async () => {
+    const m = mount(makeNote());
+    let store: (note: Note) => void = () => {};
+    program.on("update_note", (args) => new Promise<Note>((resolve) => (store = resolve)).then(() => ({ ...m.note(), ...(args!.patch as NotePatch) })));
+    typeAtEnd(m.editor(), "typed just now");
+    let answered = false;
+    const asked = program.ask("flush-saves").then(() => (answered = true));
+    expect(saves()).toEqual([{ content: doc("typed just now"), plain: "typed just now" }]);
+    await settle();
+    expect(answered).toBe(false);
+    store(m.note());
+    await asked;
+    expect(answered).toBe(true);
+    vi.advanceTimersByTime(1000);
+    expect(saves()).toHaveLength(1);
+  });
+
+  it("sends a failed save again until it is stored, and stops once the note is gone", async () => {
+    const m = mount(makeNote({ id: "n9" }));
+    const failures = ["database is locked", "note n9 not found"];
+    program.on("update_note", () => Promise.reject(failures.shift()));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    typeAtEnd(m.editor(), "zz");
+    vi.advanceTimersByTime(350);
+    await settle();
+    vi.advanceTimersByTime(500);
+    expect(saves().map((p) => p.plain)).toEqual(["zz", "zz"]);
+    await settle();
+    vi.advanceTimersByTime(60_000);
+    typeAtEnd(m.editor(), "!");
+    vi.advanceTimersByTime(60_000);
+    expect(saves()).toHaveLength(2);
+  });
+
   it("shows what it recovered from a document it cannot read, and saves only when the user writes", async () => {
     const stored = JSON.stringify({ type: "doc", content: [{ type: "heading", content: [{ type: "text", text: "Shopping" }] }] });
     const m = mount(makeNote({ content: stored, plain: "Shopping\nmilk" }));
@@ -307,13 +341,11 @@ describe("saving the writing", () => {
     expect(saves()).toEqual([]);
   });
 
-  it("sends a new look after the writing before it", async () => {
+  it("sends a new look right behind the writing before it", async () => {
     const m = mount(makeNote());
     typeAtEnd(m.editor(), "text");
     button(m.host, "Keep in front").click();
-    expect(saves()).toEqual([{ content: doc("text"), plain: "text" }]);
-    await settle();
-    expect(saves()[1]).toEqual({ layer: "top" });
+    expect(saves()).toEqual([{ content: doc("text"), plain: "text" }, { layer: "top" }]);
     await settle();
     expect(m.note().layer).toBe("top");
     button(m.host, "Keep in front").click();
@@ -441,11 +473,12 @@ describe("leaving", () => {
   it("stops listening when it goes away", async () => {
     mount(makeNote());
     await settle();
-    expect(program.listening("note-leaving") + program.listening("note-reveal")).toBe(2);
+    const listening = () => ["note-leaving", "note-reveal", "flush-saves"].map((event) => program.listening(event));
+    expect(listening()).toEqual([1, 1, 1]);
     dispose!();
     dispose = null;
     await settle();
-    expect(program.listening("note-leaving") + program.listening("note-reveal")).toBe(0);
+    expect(listening()).toEqual([0, 0, 0]);
   });
 
   it.each([

@@ -116,29 +116,38 @@ describe("saving a note's writing", () => {
     expect(sent).toHaveLength(1);
   });
 
-  it("sends one note's saves one at a time, in order, so the newest lands last", async () => {
+  it("sends a newer save without waiting for the older one to come back", async () => {
     const { saver, sent, saved, answer } = setup();
     saver.edited(doc("old"), "old");
     vi.advanceTimersByTime(350);
     saver.edited(doc("new"), "new");
     vi.advanceTimersByTime(350);
-    // The newer save waits for the older one to come back.
-    expect(sent.map((s) => s.patch.plain)).toEqual(["old"]);
+    expect(sent.map((s) => s.patch.plain)).toEqual(["old", "new"]);
     expect(saver.busy).toBe(true);
     await answer(0);
-    expect(sent.map((s) => s.patch.plain)).toEqual(["old", "new"]);
     await answer(1);
     expect(saved.map((n) => n.plain)).toEqual(["old", "new"]);
     expect(saver.busy).toBe(false);
   });
 
-  it("sends a patch of other fields only after the writing before it has returned", async () => {
+  it("bounds what a crash loses by the time since the last save was sent, however slow the answers", () => {
+    const { saver, sent } = setup();
+    let text = "";
+    // A key every 100 ms for 6.5 s, and the program never answers meanwhile.
+    for (let key = 0; key < 65; key++) {
+      text += "x";
+      saver.edited(doc(text), text);
+      vi.advanceTimersByTime(100);
+    }
+    expect(sent.map((s) => s.patch.plain?.length)).toEqual([20, 40, 60]);
+  });
+
+  it("sends a patch of other fields right behind the writing before it", async () => {
     const { saver, sent, answer } = setup();
     saver.edited(doc("text"), "text");
     const patched = saver.patch({ color: "mint" });
-    expect(sent.map((s) => s.patch)).toEqual([{ content: doc("text"), plain: "text" }]);
+    expect(sent.map((s) => s.patch)).toEqual([{ content: doc("text"), plain: "text" }, { color: "mint" }]);
     await answer(0);
-    expect(sent[1].patch).toEqual({ color: "mint" });
     await answer(1);
     await expect(patched).resolves.toMatchObject({ color: "mint" });
   });
@@ -158,17 +167,78 @@ describe("saving a note's writing", () => {
 });
 
 describe("a save that fails", () => {
-  it("leaves the text unsaved, and the next flush sends it again", async () => {
+  it("is sent again, less and less often, until it is stored", async () => {
     const { saver, sent, errors, fail, answer } = setup(doc("stored"));
     saver.edited(doc("typed"), "typed");
     vi.advanceTimersByTime(350);
-    await fail(0);
-    expect(errors).toEqual(["database is locked"]);
-    expect(saver.hasPending).toBe(true);
+    const sendTimes: number[] = [Date.now()];
+    for (let attempt = 0; attempt < 5; attempt++) {
+      await fail(attempt);
+      expect(saver.hasPending).toBe(true);
+      const before = sent.length;
+      for (let waited = 0; sent.length === before && waited < 20_000; waited += 50) vi.advanceTimersByTime(50);
+      expect(sent).toHaveLength(before + 1);
+      sendTimes.push(Date.now());
+    }
+    expect(errors).toHaveLength(5);
+    expect(sent.every((s) => s.patch.plain === "typed")).toBe(true);
+    // 500 ms, then twice as long each time, never more than 8 s.
+    const waits = sendTimes.slice(1).map((t, i) => t - sendTimes[i]);
+    expect(waits).toEqual([500, 1000, 2000, 4000, 8000]);
+    await answer(5);
+    expect(saver.busy).toBe(false);
+    vi.advanceTimersByTime(60_000);
+    expect(sent).toHaveLength(6);
+  });
+
+  it("waits the shortest time again after a save that landed", async () => {
+    const { saver, sent, fail, answer } = setup();
+    saver.edited(doc("a"), "a");
     void saver.flush();
-    expect(sent.map((s) => s.patch.plain)).toEqual(["typed", "typed"]);
-    await answer(1);
-    expect(saver.hasPending).toBe(false);
+    await fail(0);
+    vi.advanceTimersByTime(500);
+    await fail(1);
+    vi.advanceTimersByTime(1000);
+    await answer(2);
+    saver.edited(doc("ab"), "ab");
+    void saver.flush();
+    await fail(3);
+    vi.advanceTimersByTime(499);
+    expect(sent).toHaveLength(4);
+    vi.advanceTimersByTime(1);
+    expect(sent.map((s) => s.patch.plain)).toEqual(["a", "a", "a", "ab", "ab"]);
+  });
+
+  it("goes out with whatever was typed since, so the newest writing wins", async () => {
+    const { saver, sent, fail } = setup();
+    saver.edited(doc("one"), "one");
+    void saver.flush();
+    await fail(0);
+    saver.edited(doc("one two"), "one two");
+    vi.advanceTimersByTime(350);
+    expect(sent.map((s) => s.patch.plain)).toEqual(["one", "one two"]);
+    // The retry of "one" is not sent on top: "one two" carries it.
+    vi.advanceTimersByTime(10_000);
+    expect(sent).toHaveLength(2);
+  });
+
+  it("is not sent again when the note is gone", async () => {
+    const sent: NotePatch[] = [];
+    const saver = new NoteSaver({
+      send: (patch) => {
+        sent.push(patch);
+        return Promise.reject("note n1 not found");
+      },
+      onSaved: () => {},
+      isGone: (error) => error === "note n1 not found",
+    });
+    saver.edited(doc("typed"), "typed");
+    await saver.flush();
+    expect(saver.busy).toBe(false);
+    saver.edited(doc("typed more"), "typed more");
+    vi.advanceTimersByTime(60_000);
+    await settle();
+    expect(sent.map((p) => p.plain)).toEqual(["typed"]);
   });
 
   it("is sent again even when the user types the same text again", async () => {
@@ -182,6 +252,17 @@ describe("a save that fails", () => {
     expect(sent.map((s) => s.patch.plain)).toEqual(["typed", "typed"]);
   });
 
+  it("is dropped when the writing goes back to what is stored", async () => {
+    const { saver, sent, fail } = setup(doc("stored"));
+    saver.edited(doc("typed"), "typed");
+    void saver.flush();
+    await fail(0);
+    saver.edited(doc("stored"), "stored");
+    vi.advanceTimersByTime(60_000);
+    expect(sent).toHaveLength(1);
+    expect(saver.busy).toBe(false);
+  });
+
   it("needs no second send when a newer save already carries the text", async () => {
     const { saver, sent, fail, answer } = setup();
     saver.edited(doc("one"), "one");
@@ -190,34 +271,37 @@ describe("a save that fails", () => {
     void saver.flush();
     await fail(0);
     await answer(1);
+    vi.advanceTimersByTime(60_000);
     expect(saver.hasPending).toBe(false);
     expect(sent.map((s) => s.patch.plain)).toEqual(["one", "one two"]);
   });
 
-  it("keeps the newer writing when a change comes in while the failed save was out", async () => {
+  it("sends the newer writing again when both saves fail", async () => {
     const { saver, sent, fail } = setup();
     saver.edited(doc("one"), "one");
     void saver.flush();
     saver.edited(doc("one two"), "one two");
-    await fail(0);
     void saver.flush();
-    expect(sent.map((s) => s.patch.plain)).toEqual(["one", "one two"]);
+    await fail(0);
+    await fail(1);
+    vi.advanceTimersByTime(500);
+    expect(sent.map((s) => s.patch.plain)).toEqual(["one", "one two", "one two"]);
   });
 
-  it("does not stop the saves queued behind it", async () => {
+  it("does not stop the calls sent behind it", async () => {
     const { saver, sent, fail, answer } = setup();
     saver.edited(doc("one"), "one");
     void saver.flush();
     const patched = saver.patch({ ink: "red" });
-    await fail(0);
     expect(sent[1].patch).toEqual({ ink: "red" });
+    await fail(0);
     await answer(1);
     await expect(patched).resolves.toMatchObject({ ink: "red" });
   });
 });
 
 describe("closing", () => {
-  it("sends the pending writing and schedules nothing after", () => {
+  it("sends the pending writing and takes no edits after", () => {
     const { saver, sent } = setup();
     saver.edited(doc("last words"), "last words");
     void saver.close();
@@ -225,5 +309,16 @@ describe("closing", () => {
     saver.edited(doc("ghost"), "ghost");
     vi.advanceTimersByTime(1000);
     expect(sent).toHaveLength(1);
+  });
+
+  it("still sends a failed save again after it closed", async () => {
+    const { saver, sent, fail, answer } = setup();
+    saver.edited(doc("last words"), "last words");
+    void saver.close();
+    await fail(0);
+    vi.advanceTimersByTime(500);
+    expect(sent.map((s) => s.patch.plain)).toEqual(["last words", "last words"]);
+    await answer(1);
+    expect(saver.busy).toBe(false);
   });
 });

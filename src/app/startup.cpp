@@ -15,6 +15,7 @@
 #include "notes/note_windows.h"
 #include "windows/sync_windows.h"
 #include "notes/welcome_note.h"
+#include "windows/quit.h"
 #include "windows/window_events.h"
 #include "store/database.h"
 #include "store/settings_store.h"
@@ -30,14 +31,6 @@ std::shared_ptr<Core> open_storage(App& app) {
   Connection conn = open_database(db_path);
   run_migrations(conn);
   return std::make_shared<Core>(std::move(conn));
-}
-
-// The first start gets the welcome note, unless live notes are already there.
-void welcome_once(App& app) {
-  Core& core = app.core();
-  if (get_setting(core, "welcomed")) return;
-  set_setting(core, "welcomed", "1");
-  if (query_notes(core, NoteFilter::Live).empty()) create_welcome_note(app);
 }
 
 // The dashboard's welcome page, once, even for an installation already
@@ -69,6 +62,7 @@ void install_handlers(App& app) {
   install_window_event_handler(app);
   app.shell().set_compositing_handler([&app] { remake_note_windows(app); });
   app.set_data_changed_follower(refresh_tray_menu);
+  app.shell().set_end_request_handler([&app] { end_program(app); });
 }
 
 // The steps of a start, in their order. A step that throws stops the start.

@@ -54,6 +54,7 @@ void record(App& app, const char* key, const std::string& value) {
 // A folder that is not absolute, or not there, would put the backup under the
 // working folder or on the root file system, where nobody looks for it.
 fs::path usable_folder(const std::string& text) {
+  refuse_nul_in_path(text);
   fs::path folder(text);
   if (!folder.is_absolute()) throw Error("the backup folder \"" + text + "\" is not an absolute path");
   std::error_code ec;

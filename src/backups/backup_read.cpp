@@ -54,12 +54,19 @@ Json summary_to_json(const BackupSummary& s) {
   return out;
 }
 
+void refuse_nul_in_path(std::string_view text) {
+  // The system reads a path up to its first NUL: what follows would be dropped
+  // and another file written or read than the one named.
+  if (text.find('\0') != std::string_view::npos) throw Error("a path cannot hold a NUL character");
+}
+
 BackupFile read_backup_file(const fs::path& path) {
   std::string text = with_context("reading " + path.string(), [&] { return read_text(path); });
   return parse_backup(text);
 }
 
 fs::path absolute_path_argument(const std::string& text) {
+  refuse_nul_in_path(text);
   fs::path path(text);
   if (!path.is_absolute()) throw Error("\"" + text + "\" is not an absolute path");
   return path;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -70,7 +71,35 @@ bool name_taken(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// A temporary file this old was left by a write that was killed: no write
+// takes anywhere near this long.
+constexpr std::chrono::hours kStalePart{1};
+constexpr std::string_view kPartSuffix = ".json.part";
+
+bool program_part_name(std::string_view name) {
+  if (!name.ends_with(kPartSuffix)) return false;
+  for (std::string_view prefix : {kManualBackupPrefix, kAutoBackupPrefix, kSafetyPrefix})
+    if (name.starts_with(prefix)) return true;
+  return false;
+}
+
 }  // namespace
+
+void remove_stale_parts(const fs::path& dir, fs::file_time_type now) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code entry_ec;
+    // symlink_status: a link is never followed, and only plain files go.
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), entry_ec)) || entry_ec) continue;
+    if (!program_part_name(it->path().filename().string())) continue;
+    const auto written = fs::last_write_time(it->path(), entry_ec);
+    if (entry_ec || now - written < kStalePart) continue;
+    ::unlink(it->path().c_str());
+  }
+}
 
 std::unique_lock<std::recursive_mutex> lock_backup_writes() {
   static std::recursive_mutex mutex;
@@ -112,6 +141,7 @@ void write_backup_file(const fs::path& path, const BackupFile& backup) {
 
 fs::path write_backup_as_new(const fs::path& dir, std::string_view prefix, const BackupFile& backup) {
   auto lock = lock_backup_writes();
+  remove_stale_parts(dir, fs::file_time_type::clock::now());
   const std::string date = backup_date_text(backup.createdAt);
   fs::path path;
   for (int n = 1;; ++n) {

@@ -38,12 +38,18 @@ void write_backup_file(const std::filesystem::path& path, const BackupFile& back
 
 // Writes into `dir` as "{prefix} {date}.json", never over an existing file (a
 // second one in the same minute is "… (2).json"); returns the path written.
+// Temporary files that killed writes left in `dir` go first.
 std::filesystem::path write_backup_as_new(const std::filesystem::path& dir, std::string_view prefix,
                                           const BackupFile& backup);
 
 // Into the folder's "Quova Notes Backups" folder (or the folder itself when it
 // is one); an automatic backup also prunes the automatic ones to the setting.
 BackupSummary write_backup_to_folder(App& app, const std::filesystem::path& folder, bool automatic);
+
+// Deletes the temporary files of the program's backups ("{prefix} … .json.part"
+// of a backup, automatic backup or safety copy) that were last written an hour
+// or more before `now`. Never fails.
+void remove_stale_parts(const std::filesystem::path& dir, std::filesystem::file_time_type now);
 
 // Deletes the oldest regular files named "{prefix} {date}[ (n)].json" in `dir`
 // beyond the newest `keep`, ordered by date and counter. Never fails.
@@ -54,7 +60,9 @@ void prune_backups(const std::filesystem::path& dir, std::string_view prefix, st
 BackupFile read_backup_file(const std::filesystem::path& path);
 
 // The manual commands take absolute paths only: a relative one would land
-// wherever the program happened to start.
+// wherever the program happened to start. A path holding NUL is refused.
 std::filesystem::path absolute_path_argument(const std::string& text);
+// Throws when `text` holds a NUL character, which no file name can.
+void refuse_nul_in_path(std::string_view text);
 
 }  // namespace quova

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "backups/backup_names.h"
@@ -11,6 +12,7 @@
 #include "core/error.h"
 #include "core/ids.h"
 #include "desktops/desktops.h"
+#include "notes/note_spots.h"
 #include "windows/desktop_windows.h"
 #include "windows/note_pictures.h"
 #include "settings/apply_settings.h"
@@ -78,6 +80,21 @@ void announce_settings(App& app, const Settings& settings) {
   }
 }
 
+// A live note pinned to a board that the file does not hold (a file written
+// while a board was deleted, or by hand) would keep the id of a board that does
+// not exist and get no window: it comes loose instead, onto the desktop the
+// user is on.
+std::vector<Note> notes_on_boards_held(const BackupFile& backup, const NoteSpotContext& here) {
+  std::set<std::string> boards;
+  for (const Board& board : backup.boards) boards.insert(board.id);
+  std::vector<Note> notes = backup.notes;
+  for (Note& note : notes) {
+    if (note.deletedAt || !note.boardId || boards.count(*note.boardId)) continue;
+    default_note_spot(note, here);
+  }
+  return notes;
+}
+
 }  // namespace
 
 Json restore_result_to_json(const RestoreResult& result) {
@@ -98,8 +115,9 @@ RestoreResult replace_with_backup(App& app, const BackupFile& backup) {
     write_safety_copy(app, data_dir);
     settings = settings_to_take(app, backup);
     std::vector<DesktopEntry> desktops = read_desktop_list(app.platform().registry);
+    std::vector<Note> notes = notes_on_boards_held(backup, note_spot_context(app));
     ReplaceCounts counts =
-        replace_all_data(app.core(), backup.boards, backup.notes, backup.links, desktops, settings);
+        replace_all_data(app.core(), backup.boards, std::move(notes), backup.links, desktops, settings);
     result = {counts.notes, counts.boards, counts.hidden};
   } catch (const std::exception&) {
     // Nothing was replaced: the old notes come back as they were.

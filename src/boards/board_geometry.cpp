@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/places.h"
 #include "store/store.h"
 
 namespace quova {
@@ -82,7 +83,7 @@ Point board_cascade_spot(Core& core, const Board& board, double w, double h) {
 
 Point board_point_on_screen(const Board& board, const Note& note) {
   const double zoom = usable_zoom(board.zoom);
-  return {board.x + note.x * zoom, board.y + note.y * zoom};
+  return {within_reach(board.x + note.x * zoom), within_reach(board.y + note.y * zoom)};
 }
 
 double limit_note_scale(double scale) {

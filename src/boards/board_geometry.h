@@ -33,7 +33,8 @@ Point board_cascade_spot(const Board& board, const std::vector<Point>& taken, do
 // be read counts as an empty board.
 Point board_cascade_spot(Core& core, const Board& board, double w, double h);
 
-// Where a pinned note is drawn on the screen (logical pixels).
+// Where a pinned note is drawn on the screen (logical pixels), within reach
+// (model/places.h) however far out the board or the note lies.
 Point board_point_on_screen(const Board& board, const Note& note);
 
 // A note scale limited to [0.5, 3]; a value that is not a number gives 1. Used

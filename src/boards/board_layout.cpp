@@ -5,6 +5,7 @@
 #include "boards/board_window.h"
 #include "core/announce.h"
 #include "core/error.h"
+#include "model/places.h"
 #include "store/statements.h"
 #include "store/store.h"
 
@@ -50,13 +51,13 @@ void size_window_now(App& app, const std::string& label, double w, double h) {
 BoardSize resized_board(const Board& board, double w, double h, bool proportional) {
   const Size stored = usable_board_size(board);
   const double zoom = usable_zoom(board.zoom);
-  if (!proportional) return {std::fmax(w, kMinBoardWidth), std::fmax(h, kMinBoardHeight), zoom};
+  if (!proportional) return {within_reach(std::fmax(w, kMinBoardWidth)), within_reach(std::fmax(h, kMinBoardHeight)), zoom};
   double k = (w / stored.w + h / stored.h) / 2;
   k = std::fmax(k, kMinBoardWidth / stored.w);
   k = std::fmax(k, kMinBoardHeight / stored.h);
   k = std::fmax(k, kMinZoom / zoom);
   k = std::fmin(k, kMaxZoom / zoom);
-  return {stored.w * k, stored.h * k, zoom * k};
+  return {within_reach(stored.w * k), within_reach(stored.h * k), zoom * k};
 }
 
 std::vector<Point> tidy_spots(const Board& board, const std::vector<Size>& sizes) {
@@ -94,15 +95,23 @@ Board resize_board(App& app, const std::string& id, double w, double h, bool pro
 
 void tidy_board_notes(App& app, const std::string& board_id) {
   const Board board = load_board(app.core(), board_id);
-  std::vector<Note> notes = query_board_notes(app.core(), board_id);
-  std::vector<Size> sizes;
-  for (const Note& note : notes) sizes.push_back(note_window_size(note));
-  const std::vector<Point> spots = tidy_spots(board, sizes);
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    notes[i].x = spots[i].x;
-    notes[i].y = spots[i].y;
-    save_note(app.core(), notes[i]);
-  }
+  // Read and placed in one transaction, and only the places written: a save of
+  // a note's writing that comes meanwhile lands before or after, never lost.
+  app.core().with_db([&](Connection& conn) {
+    Transaction tx(conn, "BEGIN IMMEDIATE");
+    const std::vector<Note> notes = board_notes_in(conn, board_id);
+    std::vector<Size> sizes;
+    for (const Note& note : notes) sizes.push_back(note_window_size(note));
+    const std::vector<Point> spots = tidy_spots(board, sizes);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      Statement place = prepare_checked(conn, "UPDATE notes SET x = ?2, y = ?3 WHERE id = ?1", 3);
+      place.bind(1, notes[i].id);
+      place.bind(2, spots[i].x);
+      place.bind(3, spots[i].y);
+      place.run();
+    }
+    tx.commit();
+  });
   emit_data_changed(app);
 }
 

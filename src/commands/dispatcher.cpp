@@ -1,6 +1,8 @@
 #include "commands/dispatcher.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "commands/command_table.h"
 #include "core/error.h"
@@ -21,6 +23,16 @@ Reply run_body(App& app, const Command& command, const Invocation& call) {
   }
 }
 
+// Calls about one record (a note, a board: the "id" argument) run in the
+// order they arrived, so a page may send a save before the previous one has
+// come back.
+std::optional<std::string> record_lane(const Json& args) {
+  if (!args.is_object()) return std::nullopt;
+  auto id = args.find("id");
+  if (id == args.end() || !id->is_string()) return std::nullopt;
+  return id->get<std::string>();
+}
+
 }  // namespace
 
 bool invoke_handler(App& app, Invocation call, Responder respond) {
@@ -36,9 +48,14 @@ bool invoke_handler(App& app, Invocation call, Responder respond) {
   // Counted from now, not from when a worker picks it up: a call still queued
   // has not settled either.
   auto tracked = app.page_calls().track(shared->caller);
-  app.shell().run_async([&app, command, shared, tracked, respond = std::move(respond)] {
+  auto task = [&app, command, shared, tracked, respond = std::move(respond)] {
     respond(run_body(app, *command, *shared));
-  });
+  };
+  if (auto lane = record_lane(shared->args)) {
+    app.call_lanes().run(*lane, std::move(task));
+  } else {
+    app.shell().run_async(std::move(task));
+  }
   return true;
 }
 

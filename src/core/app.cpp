@@ -10,7 +10,8 @@ namespace quova {
 
 App::App(Shell& shell, Platform platform)
     : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()),
-      margins_(std::make_unique<WindowMargins>()) {}
+      margins_(std::make_unique<WindowMargins>()),
+      call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }) {}
 
 App::~App() = default;
 

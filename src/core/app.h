@@ -2,10 +2,12 @@
 // The application handle: what every command body, main-thread task and
 // background thread reaches the program through.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "core/call_lanes.h"
 #include "core/core.h"
 #include "core/page_calls.h"
 #include "platform/platform.h"
@@ -28,6 +30,11 @@ class App {
   Layers& layers() { return *layers_; }
   WindowMargins& margins() { return *margins_; }
   PageCalls& page_calls() { return page_calls_; }
+  // Lanes of async page calls on the shell's worker pool.
+  CallLanes& call_lanes() { return call_lanes_; }
+
+  // True for the first call only: the program starts to end once.
+  bool begin_ending() { return !ending_.exchange(true); }
 
   // The Core exists from set-up on; before that, core() throws.
   Core& core();
@@ -46,6 +53,8 @@ class App {
   std::unique_ptr<WindowMargins> margins_;
   std::shared_ptr<Core> core_;
   PageCalls page_calls_;
+  CallLanes call_lanes_;
+  std::atomic<bool> ending_{false};
   std::mutex follower_mutex_;
   std::function<void(App&)> data_changed_follower_;
 };

@@ -19,6 +19,7 @@ struct UiState {
   std::map<std::string, std::uint64_t> pending_desktop;     // label -> desktop token
   std::set<std::string> revealed;                           // floated for a while
   std::map<std::string, std::uint64_t> move_generation;     // label -> moves seen
+  std::set<std::string> places_unsaved;                     // moved, place not written yet
   std::set<std::string> dragging;                           // being dragged
   std::map<std::string, std::uint64_t> fold_generation;     // label -> newest size animation
   std::map<std::string, double> strip_widths;               // board id -> folded strip width its page needs

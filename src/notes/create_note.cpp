@@ -55,24 +55,24 @@ Point spot_on_board(App& app, const Board& board, const std::optional<std::pair<
   return board_cascade_spot(app.core(), board, size.w, size.h);
 }
 
-Note pin_new_note(App& app, Note note, const Board& board, const std::optional<std::pair<double, double>>& at,
-                  Point cursor) {
+Note place_on_board(App& app, Note note, const Board& board, const std::optional<std::pair<double, double>>& at,
+                    Point cursor) {
   Point spot = spot_on_board(app, board, at, cursor, note_window_size(note));
   note.boardId = board.id;
   note.x = spot.x;
   note.y = spot.y;
-  save_note(app.core(), note);
-  emit_data_changed(app);
-  emit_note_pinned(app, board.id, note.id);
   return note;
 }
 
-Note open_new_loose_note(App& app, Note note, Point cursor) {
+Note place_loose(App& app, Note note, Point cursor) {
   note.desktop = desktop_for_note_here(app);
   Point spot = new_note_spot(cursor, monitor_at(app, cursor), note_window_size(note));
   note.x = spot.x;
   note.y = spot.y;
-  save_note(app.core(), note);
+  return note;
+}
+
+void show_loose_note(App& app, const Note& note) {
   const std::string label = note_label(note.id);
   float_briefly(app, label);
   try {
@@ -84,7 +84,6 @@ Note open_new_loose_note(App& app, Note note, Point cursor) {
     throw;
   }
   emit_data_changed(app);
-  return note;
 }
 
 }  // namespace
@@ -118,8 +117,8 @@ Note new_note_record(const Settings& settings, std::string id, std::int64_t now)
   return note;
 }
 
-Note create_note(App& app, const std::optional<std::string>& board_id,
-                 const std::optional<std::pair<double, double>>& at, bool loose) {
+Note new_placed_note(App& app, const std::optional<std::string>& board_id,
+                     const std::optional<std::pair<double, double>>& at, bool loose) {
   const Settings settings = load_settings(app.core());
   Note note = new_note_record(settings, new_id(), now_ms());
   const Point cursor = cursor_position(app);
@@ -130,8 +129,22 @@ Note create_note(App& app, const std::optional<std::string>& board_id,
   } else if (!loose) {
     board = board_under_cursor(app, cursor);
   }
-  if (board) return pin_new_note(app, std::move(note), *board, at, cursor);
-  return open_new_loose_note(app, std::move(note), cursor);
+  if (board) return place_on_board(app, std::move(note), *board, at, cursor);
+  return place_loose(app, std::move(note), cursor);
+}
+
+void show_new_note(App& app, const Note& note) {
+  if (!note.boardId) return show_loose_note(app, note);
+  emit_data_changed(app);
+  emit_note_pinned(app, *note.boardId, note.id);
+}
+
+Note create_note(App& app, const std::optional<std::string>& board_id,
+                 const std::optional<std::pair<double, double>>& at, bool loose) {
+  Note note = new_placed_note(app, board_id, at, loose);
+  save_note(app.core(), note);
+  show_new_note(app, note);
+  return note;
 }
 
 }  // namespace quova

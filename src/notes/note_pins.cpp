@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "desktops/desktops.h"
+#include "model/places.h"
 #include "notes/note_rows.h"
 #include "notes/note_windows.h"
 #include "notes/trash.h"
@@ -41,8 +42,8 @@ void leave_board(Note& n, const Board& board, Point at) {
   n.boardId.reset();
   n.placement = placement_after(board);
   n.desktop = board.desktop;
-  n.x = at.x;
-  n.y = at.y;
+  n.x = within_reach(at.x);
+  n.y = within_reach(at.y);
 }
 
 std::vector<Note> live_notes_of_board(Connection& conn, const std::string& board_id) {
@@ -132,7 +133,7 @@ Note tear_off_note(App& app, const std::string& id, Point pointer, Point grab) {
   const auto current = current_desktop(app.platform().registry);
   const std::optional<DesktopKey> current_key = current ? std::optional(current->key) : std::nullopt;
   const std::int64_t now = now_ms();
-  const Point at{pointer.x - grab.x, pointer.y - grab.y};
+  const Point at{within_reach(pointer.x - grab.x), within_reach(pointer.y - grab.y)};
   Note note = change_note(app.core(), id, [&](Connection& conn, Note& n) {
     std::optional<Board> board;
     if (n.boardId) board = read_board_in(conn, *n.boardId);
@@ -166,7 +167,9 @@ void delete_board(App& app, const std::string& board_id, bool keep_notes) {
         note.hidden = note.hidden || board.placement == Placement::Hidden;
         note.touchedAt = now;
       } else {
-        note.deletedAt = now;  // in the trash, still in board units
+        // In the trash, still in board units, but on no board: the board is gone.
+        note.boardId.reset();
+        note.deletedAt = now;
       }
       upsert_note_row(conn, note);
     }

@@ -1,8 +1,8 @@
 #include "notes/welcome_note.h"
 
-#include "model/patches.h"
 #include "notes/create_note.h"
-#include "notes/note_edits.h"
+#include "store/statements.h"
+#include "store/store.h"
 
 namespace quova {
 
@@ -43,12 +43,24 @@ std::string welcome_plain() {
          std::string(kWelcomeShortcutLine);
 }
 
-void create_welcome_note(App& app) {
-  Note note = create_note(app, std::nullopt, std::nullopt, false);
-  NotePatch patch;
-  patch.content = welcome_content();
-  patch.plain = welcome_plain();
-  apply_note_patch(app, note.id, patch);
+void welcome_once(App& app) {
+  Core& core = app.core();
+  if (get_setting(core, std::string(kWelcomedKey))) return;
+  Note note = new_placed_note(app, std::nullopt, std::nullopt, false);
+  note.content = welcome_content();
+  note.plain = welcome_plain();
+  // The key, the look for live notes and the whole note in one transaction: a
+  // start ended half way leaves either nothing done or a note with its text.
+  const bool made = core.with_db([&](Connection& conn) {
+    Transaction tx(conn, "BEGIN IMMEDIATE");
+    set_setting_in(conn, std::string(kWelcomedKey), "1");
+    Statement live = prepare_checked(conn, "SELECT 1 FROM notes WHERE deleted_at IS NULL LIMIT 1", 0);
+    const bool empty = !live.step();
+    if (empty) upsert_note_row(conn, note);
+    tx.commit();
+    return empty;
+  });
+  if (made) show_new_note(app, note);
 }
 
 }  // namespace quova

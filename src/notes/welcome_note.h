@@ -15,8 +15,13 @@ std::string welcome_content();
 // Its text, one line per paragraph and checklist item.
 std::string welcome_plain();
 
-// Makes a note the way the new-note shortcut would and fills it with the
-// welcome document; it keeps following the default layer.
-void create_welcome_note(App& app);
+// The settings key that says the first start is over.
+inline constexpr std::string_view kWelcomedKey = "welcomed";
+
+// On the first start (no "welcomed" key): sets the key and, when there is no
+// live note, makes the welcome note, as the new-note shortcut would make a note
+// but holding the welcome document from its first save; it keeps following the
+// default layer.
+void welcome_once(App& app);
 
 }  // namespace quova

@@ -176,7 +176,55 @@ void FakeShell::post_main(std::function<void()> task) {
 
 void FakeShell::run_async(std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
+  if (workers_newest_first_) {
+    tasks_.push_front(std::move(task));
+  } else {
+    tasks_.push_back(std::move(task));
+  }
+}
+
+void FakeShell::run_workers_newest_first(bool newest_first) {
+  std::lock_guard lock(mutex_);
+  workers_newest_first_ = newest_first;
+}
+
+void FakeShell::ask_pages(std::string_view request, std::function<void()> answered) {
+  std::function<void(const std::string&, std::function<void()>)> pages;
+  {
+    std::lock_guard lock(mutex_);
+    asks_.emplace_back(request);
+    pages = pages_;
+  }
+  if (pages) {
+    pages(std::string(request), std::move(answered));
+  } else {
+    answered();
+  }
+}
+
+void FakeShell::on_ask(std::function<void(const std::string&, std::function<void()>)> pages) {
+  std::lock_guard lock(mutex_);
+  pages_ = std::move(pages);
+}
+
+std::vector<std::string> FakeShell::asks() {
+  std::lock_guard lock(mutex_);
+  return asks_;
+}
+
+void FakeShell::set_end_request_handler(std::function<void()> on_request) {
+  std::lock_guard lock(mutex_);
+  end_request_handler_ = std::move(on_request);
+}
+
+void FakeShell::request_end() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = end_request_handler_;
+  }
+  if (!handler) exit(0);
+  handler();
 }
 
 void FakeShell::run_after(std::chrono::milliseconds delay, std::function<void()> task) {

@@ -89,6 +89,8 @@ class FakeShell : public Shell {
   void set_launch_at_login(bool enabled) override;
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
+  void ask_pages(std::string_view request, std::function<void()> answered) override;
+  void set_end_request_handler(std::function<void()> on_request) override;
 
   // --- driving it
   // Runs pending main-thread closures and worker tasks (and what they post)
@@ -125,6 +127,11 @@ class FakeShell : public Shell {
   std::vector<FileDialogRequest> dialogs();  // every dialog asked for, in order
   // Names of the threads asked for; their bodies never run here.
   std::vector<std::string> started_threads();
+  // Every request put to the pages, in order.
+  std::vector<std::string> asks();
+  // The system asks the program to end: the installed handler runs (on this
+  // thread, as the main thread); without one, exit(0).
+  void request_end();
 
   // --- shaping it
   void set_focused(std::string_view label, bool focused);
@@ -142,6 +149,12 @@ class FakeShell : public Shell {
   void fail_launch_at_login(std::string error);          // asking or changing it throws
   // Observes announcements as they are made (the dev host prints them).
   void on_announce(std::function<void(const Announcement&)> observer);
+  // Plays the pages asked by ask_pages: `pages` gets the request and the
+  // callback to call once they have answered. Without it, pages answer at once.
+  void on_ask(std::function<void(const std::string& request, std::function<void()> answered)> pages);
+  // Worker tasks run newest first, as a busy pool may run them, while
+  // main-thread closures keep their order among themselves.
+  void run_workers_newest_first(bool newest_first);
 
  private:
   struct Timer {
@@ -186,6 +199,10 @@ class FakeShell : public Shell {
   std::optional<PictureKeeper> picture_keeper_;
   int picture_refreshes_ = 0;
   InvokeHandler invoke_handler_;
+  std::vector<std::string> asks_;
+  std::function<void(const std::string&, std::function<void()>)> pages_;
+  std::function<void()> end_request_handler_;
+  bool workers_newest_first_ = false;
 };
 
 }  // namespace quova

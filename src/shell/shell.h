@@ -183,6 +183,13 @@ class Shell {
   virtual void announce(std::string_view event, const std::string& payload,
                         std::optional<std::string> target = std::nullopt) = 0;
 
+  // Asks the page of every window to hand over what it still holds before the
+  // program ends (`request` names what is asked, e.g. "flush-saves"), and
+  // calls `answered` once, on any thread, when every page has answered: at
+  // once for a window without a page, or whose page is not loaded or does not
+  // listen. A page that never answers keeps `answered` from being called.
+  virtual void ask_pages(std::string_view request, std::function<void()> answered) = 0;
+
   // --- threads and time
   virtual void post_main(std::function<void()> task) = 0;
   virtual void run_async(std::function<void()> task) = 0;  // on the worker pool
@@ -225,6 +232,10 @@ class Shell {
   virtual void file_dialog(const std::string& parent, FileDialogRequest request, DialogAnswer answer) = 0;
   virtual void set_launch_at_login(bool enabled) = 0;  // throws Error
   virtual bool launch_at_login() = 0;                  // throws Error when it cannot be told
+  // `on_request` runs on the main thread when the system asks the program to
+  // end (SIGTERM, as when the desktop session ends, or SIGINT). Without one the
+  // program exits with 0 at once.
+  virtual void set_end_request_handler(std::function<void()> on_request) = 0;
   [[noreturn]] virtual void exit(int code) = 0;
 };
 

@@ -103,6 +103,7 @@ ReplaceCounts replace_all_data(Core& core, const std::vector<Board>& boards, std
 // The same work without the lock, for use inside a transaction that holds it.
 std::optional<Note> read_note_in(Connection& conn, const std::string& id);
 std::optional<Board> read_board_in(Connection& conn, const std::string& id);
+std::vector<Note> board_notes_in(Connection& conn, const std::string& board_id);  // query_board_notes
 void upsert_note_row(Connection& conn, const Note& note);
 void upsert_board_row(Connection& conn, const Board& board);
 void insert_link_row(Connection& conn, const Link& link);

@@ -163,17 +163,18 @@ std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core) {
   });
 }
 
+std::vector<Note> board_notes_in(Connection& conn, const std::string& board_id) {
+  Statement stmt = prepare_checked(
+      conn,
+      select_sql(kNoteColumns,
+                 "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
+      1);
+  stmt.bind(1, board_id);
+  return all_rows<Note>(stmt, NoteRowReader{});
+}
+
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id) {
-  return core.with_db([&](Connection& conn) {
-    Statement stmt = prepare_checked(
-        conn,
-        select_sql(
-            kNoteColumns,
-            "FROM notes WHERE deleted_at IS NULL AND hidden = 0 AND board_id = ?1 ORDER BY touched_at"),
-        1);
-    stmt.bind(1, board_id);
-    return all_rows<Note>(stmt, NoteRowReader{});
-  });
+  return core.with_db([&](Connection& conn) { return board_notes_in(conn, board_id); });
 }
 
 std::vector<Board> query_boards(Core& core) {

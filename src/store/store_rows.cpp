@@ -1,8 +1,10 @@
 // Rows <-> records: the strict mappers and the writes of one row.
 
+#include <cmath>
 #include <string>
 
 #include "model/json_text.h"
+#include "model/places.h"
 #include "model/record_json.h"
 #include "store/statements.h"
 #include "store/store.h"
@@ -29,6 +31,11 @@ std::optional<Layer> optional_layer_from_stored(const std::optional<std::string>
   if (!text) return std::nullopt;
   return layer_from_stored(*text);
 }
+
+// An infinite place, left by an older version, reads as one out of every
+// screen's reach: the window comes back onto a monitor and the next backup can
+// hold the note; an infinite scale or zoom reads as no scaling.
+double finite_or_one(double value) { return std::isfinite(value) ? value : 1.0; }
 
 std::optional<std::string> desktop_text(const std::optional<DesktopKey>& key) {
   if (!key) return std::nullopt;
@@ -171,10 +178,10 @@ Note NoteRowReader::operator()(const Statement& row) {
   note.textSize = row.text(11);
   note.shape = row.text(12);
   note.paper = row.text(13);
-  note.scale = row.real(14);
+  note.scale = finite_or_one(row.real(14));
   note.collapsed = row.boolean(15);
-  note.x = row.real(16);
-  note.y = row.real(17);
+  note.x = within_reach(row.real(16));
+  note.y = within_reach(row.real(17));
   note.monitor = row.optional_text(18);
   note.layer = optional_layer_from_stored(row.optional_text(19));
   note.createdAt = row.integer(20);
@@ -237,13 +244,13 @@ void NoteRowWriter::operator()(const Statement& row, std::string& out, Note& whe
     append_text_column(row, column, out);
   }
   append_json_key(out, "scale");
-  append_json_number(out, row.real(14));
+  append_json_number(out, finite_or_one(row.real(14)));
   append_json_key(out, "collapsed");
   append_json_bool(out, row.boolean(15));
   append_json_key(out, "x");
-  append_json_number(out, row.real(16));
+  append_json_number(out, within_reach(row.real(16)));
   append_json_key(out, "y");
-  append_json_number(out, row.real(17));
+  append_json_number(out, within_reach(row.real(17)));
   append_json_key(out, "monitor");
   append_optional_text_column(row, 18, out);
   append_json_key(out, "layer");
@@ -277,14 +284,14 @@ Board board_from_row(const Statement& row) {
   board.placement = placement_from_stored(row.text(4));
   board.desktop = desktop_key_from_json(row.optional_text(5));
   board.layer = layer_from_stored(row.text(6));
-  board.x = row.real(7);
-  board.y = row.real(8);
-  board.w = row.real(9);
-  board.h = row.real(10);
+  board.x = within_reach(row.real(7));
+  board.y = within_reach(row.real(8));
+  board.w = within_reach(row.real(9));
+  board.h = within_reach(row.real(10));
   board.sort = row.integer(11);
   board.createdAt = row.integer(12);
   board.updatedAt = row.integer(13);
-  board.zoom = row.real(14);
+  board.zoom = finite_or_one(row.real(14));
   board.collapsed = row.boolean(15);
   return board;
 }

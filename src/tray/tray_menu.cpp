@@ -9,6 +9,7 @@
 #include "tray/tray_board_actions.h"
 #include "tray/tray_icon_png.h"
 #include "windows/peek.h"
+#include "windows/quit.h"
 
 namespace quova {
 
@@ -140,7 +141,7 @@ void build_tray_icon(App& app) {
 }
 
 void on_tray_menu_event(App& app, const std::string& item_id) {
-  if (item_id == "quit") app.shell().exit(0);
+  if (item_id == "quit") return end_program(app);
   // A slow action must not hold up the main thread, which delivers the clicks.
   std::thread([&app, item_id] { handle_tray_menu_item(app, item_id); }).detach();
 }

@@ -1,6 +1,8 @@
 #include "windows/geometry_save.h"
 
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "core/clock.h"
 #include "windows/desktop_windows.h"
@@ -74,9 +76,24 @@ void save_geometry_later(App& app, const std::string& label, std::uint64_t gener
   if (!core) return;
   bool latest = core->with_ui([&](UiState& ui) {
     auto it = ui.move_generation.find(label);
-    return it != ui.move_generation.end() && it->second == generation;
+    if (it == ui.move_generation.end() || it->second != generation) return false;
+    ui.places_unsaved.erase(label);
+    return true;
   });
   if (latest) save_window_geometry(app, label, false);
+}
+
+void save_unsaved_places(App& app) {
+  auto core = app.core_ref();
+  if (!core) return;
+  // A window being dragged has its place written only at the end of the drag,
+  // which may not come now.
+  const std::set<std::string> labels = core->with_ui([](UiState& ui) {
+    std::set<std::string> unsaved = std::exchange(ui.places_unsaved, {});
+    unsaved.insert(ui.dragging.begin(), ui.dragging.end());
+    return unsaved;
+  });
+  for (const std::string& label : labels) save_window_geometry(app, label, false);
 }
 
 }  // namespace quova

@@ -29,4 +29,8 @@ void save_window_geometry(App& app, const std::string& label, bool dragged_note)
 // the window came since (`generation` is still its move count).
 void save_geometry_later(App& app, const std::string& label, std::uint64_t generation);
 
+// Writes now the place of every window still waiting for its save (moved less
+// than the wait ago, or being dragged), as the program ends.
+void save_unsaved_places(App& app);
+
 }  // namespace quova

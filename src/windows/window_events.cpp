@@ -13,6 +13,7 @@ void on_moved(App& app, Core& core, const std::string& label) {
   // A drag writes the place once, at its end.
   auto generation = core.with_ui([&](UiState& ui) -> std::optional<std::uint64_t> {
     if (ui.dragging.count(label)) return std::nullopt;
+    ui.places_unsaved.insert(label);
     return ++ui.move_generation[label];
   });
   if (!generation) return;

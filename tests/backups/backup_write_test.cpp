@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -7,8 +8,11 @@
 
 #include "backup_fixture.h"
 #include "backups/backup_names.h"
+#include "backups/auto_backup.h"
 #include "backups/backups.h"
+#include "commands/dispatcher.h"
 #include "store/settings_store.h"
+#include "store/store.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -160,6 +164,71 @@ TEST_F(WriteBackups, ReadingRefusesRelativeMissingTooLargeAndNonUtf8Files) {
   EXPECT_EQ(error_of([&] { read_backup_file(dir / "big.json"); }),
             "reading " + (dir / "big.json").string() +
                 ": the file is larger than 256 MiB, too large to be a Quova Notes backup");
+}
+
+TEST_F(WriteBackups, TemporaryFilesThatKilledWritesLeftGoAtTheNextBackupOnceAnHourOld) {
+  const fs::path folder = dir / "Quova Notes Backups";
+  fs::create_directories(folder);
+  const auto now = fs::file_time_type::clock::now();
+  struct Part {
+    std::string name;
+    std::chrono::minutes age;
+    bool removed;
+  };
+  const Part parts[] = {
+      {"Quova Notes backup 2024-01-01 10.00.json.part", std::chrono::minutes(61), true},
+      {"Quova Notes auto-backup 2024-01-02 10.00 (2).json.part", std::chrono::minutes(600), true},
+      {"Before restore 2024-01-01 10.00.json.part", std::chrono::minutes(90), true},
+      {"Quova Notes backup 2024-03-01 10.00.json.part", std::chrono::minutes(59), false},  // may be being written
+      {"notes.json.part", std::chrono::minutes(600), false},                             // not ours
+      {"Quova Notes backup 2024-01-01 10.00.json", std::chrono::minutes(600), false},    // a backup
+  };
+  for (const Part& part : parts) {
+    write_file(folder / part.name, "{");
+    fs::last_write_time(folder / part.name, now - part.age);
+  }
+  fs::create_directory(folder / "Quova Notes backup old.json.part");
+  fs::last_write_time(folder / "Quova Notes backup old.json.part", now - std::chrono::hours(5));
+
+  BackupSummary written = write_backup_to_folder(t.app, dir, false);
+
+  for (const Part& part : parts) EXPECT_EQ(fs::exists(folder / part.name), !part.removed) << part.name;
+  EXPECT_TRUE(fs::is_directory(folder / "Quova Notes backup old.json.part"));
+  EXPECT_TRUE(fs::exists(written.path));
+}
+
+TEST_F(WriteBackups, EveryPathArgumentHoldingNulIsRefusedAndNothingIsWritten) {
+  using namespace std::string_literals;
+  fs::create_directories(dir);
+  t.shell.set_invoke_handler(
+      [this](Invocation call, Responder respond) { return invoke_handler(t.app, std::move(call), std::move(respond)); });
+  const std::string at = (dir / "a").string();
+  struct Case {
+    const char* command;
+    Json args;
+  };
+  const Case cases[] = {
+      {"backup_to_file", {{"path", at + "\0b.json"s}}},
+      {"backup_to_folder", {{"folder", at + "\0b"s}}},
+      {"read_backup", {{"path", at + "\0b.json"s}}},
+      {"restore_backup", {{"path", at + "\0b.json"s}, {"replace", true}}},
+      {"restore_backup", {{"path", at + "\0b.json"s}, {"replace", false}}},
+  };
+  for (const Case& c : cases) {
+    auto reply = t.shell.invoke("dashboard", c.command, c.args);
+    ASSERT_TRUE(reply) << c.command;
+    EXPECT_FALSE(reply->ok) << c.command;
+    EXPECT_EQ(reply->body, "a path cannot hold a NUL character") << c.command;
+  }
+  EXPECT_TRUE(names_in(dir).empty());
+  EXPECT_FALSE(fs::exists(t.dir.path() / "Safety backups"));
+
+  Settings settings = load_settings(t.core());
+  settings.autoBackupFolder = at + "\0b"s;
+  store_settings(t.core(), settings);
+  run_auto_backup_if_due(t.app, 1'000'000'000'000);
+  EXPECT_EQ(get_setting(t.core(), "auto-backup-error"), "a path cannot hold a NUL character");
+  EXPECT_TRUE(names_in(dir).empty());
 }
 
 }  // namespace

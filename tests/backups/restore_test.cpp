@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "backups/backup_names.h"
 #include "backups/backups.h"
 #include "backups/restore.h"
+#include "notes/note_spots.h"
 #include "settings/apply_settings.h"
 #include "store/settings_store.h"
 #include "store/store.h"
@@ -186,6 +188,37 @@ TEST_F(Restore, ReplaceHidesLooseNotesWhoseDesktopIsNotHere) {
   EXPECT_EQ(stored.desktop, elsewhere.desktop);
   EXPECT_FALSE(load_note(t.core(), "note-loose").hidden);
   EXPECT_FALSE(load_note(t.core(), "trashed elsewhere").hidden);
+}
+
+TEST_F(Restore, ReplaceLeavesNoLiveNoteOnABoardTheFileDoesNotHold) {
+  BackupFile backup = sample_backup();
+  Note stranded = support::plain_note("stranded", 16);
+  stranded.boardId = "board-gone";
+  stranded.x = 30;
+  stranded.y = 40;
+  Note trashed = stranded;
+  trashed.id = "trashed on the gone board";
+  trashed.deletedAt = 50;
+  backup.notes.push_back(stranded);
+  backup.notes.push_back(trashed);
+  Json result = call("restore_backup", {{"path", write_backup(backup).string()}, {"replace", true}});
+  EXPECT_EQ(result, Json::parse(R"({"notes":4,"boards":1,"offDesktop":0})"));
+
+  const Note loose = load_note(t.core(), "stranded");
+  EXPECT_FALSE(loose.boardId);
+  EXPECT_FALSE(loose.hidden);
+  EXPECT_EQ(loose.placement, Placement::Desktop);
+  EXPECT_EQ(loose.desktop, desktop_for_note_here(t.app));
+  EXPECT_EQ(loose.content, stranded.content);
+  EXPECT_TRUE(t.shell.has_window("note-stranded"));
+  Json listed = call("list_notes", nullptr);
+  auto item = std::find_if(listed.begin(), listed.end(), [](const Json& n) { return n["id"] == "stranded"; });
+  ASSERT_NE(item, listed.end());
+  EXPECT_EQ((*item)["status"], "here");
+  EXPECT_FALSE(call("reveal_note", {{"id", "stranded"}}).contains("error"));
+  // Notes on the file's own board stay on it; the trash is left as it was.
+  EXPECT_EQ(load_note(t.core(), "note-a").boardId, "board-1");
+  EXPECT_EQ(load_note(t.core(), "trashed on the gone board").boardId, "board-gone");
 }
 
 TEST_F(Restore, EveryReplaceKeepsASafetyCopyAndOnlyTheNewestFive) {

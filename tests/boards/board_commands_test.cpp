@@ -282,6 +282,28 @@ TEST_F(Boards, TidyPutsTheVisibleNotesInRowsOldestFirst) {
   EXPECT_EQ(events(), (std::vector<std::string>{"data-changed"}));
 }
 
+TEST_F(Boards, TidyWritesOnlyThePlacesSoWritingSavedMeanwhileStays) {
+  open_board("b");
+  for (int i = 0; i < 2; ++i) {
+    Note note = support::plain_note("n" + std::to_string(i), 10 - i);  // n1 is placed first
+    note.boardId = "b";
+    note.plain = "before";
+    save_note(t.core(), note);
+  }
+  // The writing of n0 is saved while the tidy is between its notes: the moment
+  // it has placed n1.
+  t.core().with_db([](Connection& conn) {
+    conn.execute_batch(
+        "CREATE TEMP TRIGGER typed AFTER UPDATE OF x ON notes WHEN NEW.id = 'n1' "
+        "BEGIN UPDATE notes SET plain = 'typed meanwhile' WHERE id = 'n0'; END");
+  });
+  EXPECT_EQ(ok("tidy_board", {{"id", "b"}}), nullptr);
+  const Note n0 = load_note(t.core(), "n0");
+  EXPECT_EQ(n0.plain, "typed meanwhile");
+  EXPECT_EQ((Point{n0.x, n0.y}), (Point{298, 66}));
+  EXPECT_EQ(load_note(t.core(), "n1").plain, "before");
+}
+
 TEST_F(Boards, MovedHereABoardOffTheCursorsMonitorIsRecentred) {
   Board board = open_board("b");
   t.registry.set_desktops({"Work", "Home"}, 1);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,7 @@
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "windows/window_events.h"
 #include "model/json_read.h"
 #include "model/record_json.h"
 #include "shell/page_channel.h"
@@ -227,6 +229,103 @@ TEST_F(CommandFuzz, EveryCommandRefusesTextNestedTooDeeplyThroughThePageChannel)
     ASSERT_EQ(answers.size(), 1u) << name;
     EXPECT_EQ(answers[0], R"({"error":"invalid call message"})") << name;
   }
+}
+
+// The commands that compute a place or a size from their arguments and from
+// the places already stored, in a seeded random order with inputs from the far
+// ends of what a double holds, and windows moved as far. However the sums and
+// products overflow, nothing stored may become infinite: one infinite place
+// would refuse every backup from then on.
+class PlaceFuzz : public CommandFuzz {
+ protected:
+  double extreme() {
+    // Mostly the far ends, where a sum of two or a product with a zoom overflows.
+    static constexpr double kValues[] = {1.7976931348623157e308, -1.7976931348623157e308, 1e308, -1e308,
+                                         8.98846567431158e307, -8.98846567431158e307, 1.7976931348623157e308,
+                                         -1.7976931348623157e308, 5e-324, 0, -65535, 3};
+    return kValues[rng_() % std::size(kValues)];
+  }
+  bool coin() { return rng_() % 2 == 0; }
+  template <class T>
+  const T& one_of(const std::vector<T>& items) {
+    return items[rng_() % items.size()];
+  }
+
+  Json args_for(const std::string& command, const std::vector<std::string>& notes,
+                const std::vector<std::string>& boards) {
+    const std::string note = notes.empty() ? "n1" : one_of(notes);
+    const std::string board = boards.empty() ? "b1" : one_of(boards);
+    if (command == "new_board") return {{"name", "far"}};
+    if (command == "new_note")
+      return {{"boardId", coin() ? Json(board) : Json(nullptr)},
+              {"at", coin() ? Json::array({extreme(), extreme()}) : Json(nullptr)},
+              {"loose", coin()}};
+    if (command == "resize_board")
+      return {{"id", board}, {"w", extreme()}, {"h", extreme()}, {"proportional", coin()}};
+    if (command == "pin_note_to_board") return {{"id", note}, {"boardId", board}};
+    if (command == "move_note_on_board") return {{"id", note}, {"x", extreme()}, {"y", extreme()}};
+    if (command == "tear_off_note")
+      return {{"id", note}, {"sx", extreme()}, {"sy", extreme()}, {"dx", extreme()}, {"dy", extreme()}};
+    if (command == "delete_board") return {{"id", board}, {"keepNotes", coin()}};
+    if (command == "set_note_scale") return {{"id", note}, {"scale", extreme()}};
+    if (command == "show_note") return {{"id", note}, {"here", coin()}};
+    if (command == "set_board_collapsed") return {{"id", board}, {"collapsed", coin()}};
+    if (command == "tidy_board" || command == "move_board_here") return {{"id", board}};
+    return {{"id", note}};  // take_note_off_board, duplicate_note
+  }
+
+  // A window of the program dragged to a far place by its system.
+  void move_some_window() {
+    const std::vector<std::string> labels = t.shell.window_labels();
+    if (labels.empty()) return;
+    t.shell.fire_window_event(one_of(labels), WindowEvent{WindowEventKind::Moved, {extreme(), extreme()}});
+  }
+
+  std::int64_t infinite_rows() {
+    constexpr const char* kInfinite = " > 1.7976931348623157e308";
+    const std::string sql = std::string("SELECT (SELECT COUNT(*) FROM notes WHERE abs(x)") + kInfinite +
+                            " OR abs(y)" + kInfinite + " OR abs(scale)" + kInfinite +
+                            ") + (SELECT COUNT(*) FROM boards WHERE abs(x)" + kInfinite + " OR abs(y)" + kInfinite +
+                            " OR abs(w)" + kInfinite + " OR abs(h)" + kInfinite + " OR abs(zoom)" + kInfinite + ")";
+    return t.core().with_db([&](Connection& conn) {
+      Statement stmt = conn.prepare(sql);
+      stmt.step();
+      return stmt.integer(0);
+    });
+  }
+
+  std::mt19937 rng_{kSeed};
+};
+
+TEST_F(PlaceFuzz, ExtremeFiniteInputsNeverStoreAnInfinitePlaceAndBackupsStillWork) {
+  install_window_event_handler(t.app);
+  const std::vector<std::string> commands = {
+      "new_board",          "new_note",      "resize_board",     "pin_note_to_board", "move_note_on_board",
+      "take_note_off_board", "tear_off_note", "delete_board",     "duplicate_note",    "set_note_scale",
+      "show_note",          "tidy_board",    "set_board_collapsed", "move_board_here"};
+  const std::string backup = (t.dir.path() / "after.json").string();
+  constexpr int kRounds = 400;
+  for (int round = 1; round <= kRounds; ++round) {
+    std::vector<std::string> notes, boards;
+    for (const Note& n : query_notes(t.core(), NoteFilter::Live)) notes.push_back(n.id);
+    for (const Board& b : query_boards(t.core())) boards.push_back(b.id);
+    const std::string& command = one_of(commands);
+    Json args = args_for(command, notes, boards);
+    const std::string what = "round " + std::to_string(round) + ": " + command + " " + to_compact(args);
+    auto reply = t.shell.invoke("dashboard", command, std::move(args));
+    ASSERT_TRUE(reply.has_value()) << what;
+    // As the command left it: a drag it started may store the window's place
+    // later, but a backup may come first.
+    ASSERT_EQ(infinite_rows(), 0) << what;
+    move_some_window();
+    t.shell.advance(std::chrono::milliseconds(500));  // the place saves after moves, the ends of drags
+    ASSERT_EQ(infinite_rows(), 0) << what << ", then a window moved";
+    if (round % 50 == 0) {
+      auto written = t.shell.invoke("dashboard", "backup_to_file", {{"path", backup}});
+      ASSERT_TRUE(written && written->ok) << what << ": " << (written ? written->body : "no answer");
+    }
+  }
+  EXPECT_GT(query_notes(t.core(), NoteFilter::All).size(), 4u);  // the rounds did make and move notes
 }
 
 }  // namespace

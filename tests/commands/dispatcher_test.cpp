@@ -76,6 +76,27 @@ TEST_F(DispatcherTest, GetNoteAnswersTheRecordOrNotFound) {
   EXPECT_EQ(missing.body, "note nope not found");
 }
 
+// A page sends its next save before the last one has come back; the workers
+// may run them in any order, but the note must end with the newer writing.
+TEST_F(DispatcherTest, SavesOfOneNoteRunInTheOrderTheyCameHoweverTheWorkersPickThem) {
+  save_note(t.core(), sample_note("n1", "", 5));
+  save_note(t.core(), sample_note("n2", "", 5));
+  t.shell.run_workers_newest_first(true);
+  std::vector<std::string> answered;
+  auto send = [&](const std::string& id, const std::string& plain) {
+    invoke_handler(t.app, Invocation{"update_note", {{"id", id}, {"patch", {{"plain", plain}}}}, "note-" + id},
+                   [&answered, plain](Reply reply) { answered.push_back(reply.ok ? plain : reply.body); });
+  };
+  send("n1", "older");
+  send("n2", "other note");
+  send("n1", "newer");
+  t.shell.drain();
+  EXPECT_EQ(load_note(t.core(), "n1").plain, "newer");
+  EXPECT_EQ(load_note(t.core(), "n2").plain, "other note");
+  // n2 was not held back behind n1's saves.
+  EXPECT_EQ(answered, (std::vector<std::string>{"other note", "older", "newer"}));
+}
+
 TEST_F(DispatcherTest, ErrorTextsKeepEveryByteOfWhatTheyQuote) {
   using namespace std::string_literals;
   const std::string id = "a\0b"s;

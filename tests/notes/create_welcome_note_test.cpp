@@ -38,13 +38,13 @@ TEST(WelcomeContent, IsTheDocumentWithTheDefaultShortcutsInPlace) {
       "Ctrl+Alt+N new note \u00B7 Ctrl+Alt+D Dashboard");
 }
 
-TEST_F(WelcomeNote, IsANewNoteFilledWithTheWelcomeAndAnnouncedTwice) {
+TEST_F(WelcomeNote, IsANewNoteHoldingTheWelcomeFromItsFirstSave) {
   Settings settings;
   settings.shortcutNew = "Control+Shift+Q";  // the note names the defaults all the same
   settings.defaultLayer = Layer::Top;
   store_settings(core(), settings);
 
-  create_welcome_note(app());
+  welcome_once(app());
   auto notes = query_notes(core(), NoteFilter::Live);
   ASSERT_EQ(notes.size(), 1u);
   const Note& note = notes[0];
@@ -52,12 +52,37 @@ TEST_F(WelcomeNote, IsANewNoteFilledWithTheWelcomeAndAnnouncedTwice) {
   EXPECT_EQ(note.plain, welcome_plain());
   EXPECT_FALSE(note.layer);  // it follows the default layer
   EXPECT_FALSE(note.boardId);
-  EXPECT_GE(note.updatedAt, note.createdAt);
   EXPECT_TRUE(has_window(note.id));
-  auto said = announcements();
-  ASSERT_EQ(said.size(), 2u);
-  EXPECT_EQ(said[0].event, "data-changed");
-  EXPECT_EQ(said[1], (Announcement{"note-changed", to_compact(note_to_json(note)), {}}));
+  EXPECT_EQ(get_setting(core(), "welcomed"), "1");
+  EXPECT_EQ(events(), (std::vector<std::string>{"data-changed"}));
+
+  welcome_once(app());
+  EXPECT_EQ(query_notes(core(), NoteFilter::Live).size(), 1u);
+}
+
+TEST_F(WelcomeNote, AFirstStartEndedHalfWayNeverLeavesAnEmptyNote) {
+  // The start stops after the note is stored: its window cannot be made.
+  shell().fail_next_create("no display");
+  EXPECT_THROW(welcome_once(app()), std::exception);
+  auto notes = query_notes(core(), NoteFilter::Live);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].content, welcome_content());
+  EXPECT_EQ(get_setting(core(), "welcomed"), "1");
+
+  // The store refuses the note: neither the note nor the key is written, so
+  // the next start makes it again.
+  exec("DELETE FROM notes; DELETE FROM settings WHERE key = 'welcomed'");
+  refuse("INSERT");
+  EXPECT_THROW(welcome_once(app()), std::exception);
+  EXPECT_TRUE(query_notes(core(), NoteFilter::All).empty());
+  EXPECT_FALSE(get_setting(core(), "welcomed"));
+}
+
+TEST_F(WelcomeNote, IsNotMadeWhereLiveNotesAreAlready) {
+  put(sample_note("mine"));
+  welcome_once(app());
+  EXPECT_EQ(query_notes(core(), NoteFilter::Live).size(), 1u);
+  EXPECT_EQ(get_setting(core(), "welcomed"), "1");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "model/places.h"
 #include "model/record_json.h"
 #include "note_commands_fixture.h"
 #include "notes/note_places.h"
@@ -153,7 +154,8 @@ TEST_F(ListReplies, AreTheTreeWritersTextForNotesOfEveryKind) {
   EXPECT_EQ(listed["odd-0"]["location"], "Every desktop");
   EXPECT_EQ(listed["odd-2"]["desktop"]["label"], "Work");
   EXPECT_EQ(listed["odd-2"]["location"], "✈️ Trip \"2025\" \\ 🧳");
-  EXPECT_EQ(listed["odd-14"]["x"], nullptr);  // infinite
+  EXPECT_EQ(listed["odd-14"]["x"], kFarthestPlace);  // stored infinite, read as the farthest place
+  EXPECT_EQ(listed["odd-14"]["y"], -kFarthestPlace);
   EXPECT_EQ(listed["odd-18"]["layer"], "wallpaper");
   EXPECT_EQ(listed["odd-18"]["placement"], "desktop");
   EXPECT_EQ(listed["odd-22"]["desktop"], nullptr);

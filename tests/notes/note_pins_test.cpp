@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "note_commands_fixture.h"
+#include "model/record_json.h"
 #include "store/store.h"
 
 namespace quova::testing {
@@ -142,6 +145,7 @@ TEST_F(Pins, ADeletedBoardLeavesItsNotesWhereTheyWereDrawnOrInTheTrash) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE deleted_at IS NOT NULL"), 0);
     } else {
       EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE deleted_at IS NOT NULL"), 3);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE board_id IS NOT NULL"), 0);  // the board is gone
       EXPECT_EQ(stored("n1")->x, 10);  // still in board units
       EXPECT_FALSE(has_window("n1"));
     }
@@ -156,6 +160,74 @@ TEST_F(Pins, ADeleteThatFailsChangesNoNote) {
   EXPECT_FALSE(stored("n1")->deletedAt);
   EXPECT_EQ(stored("n1")->boardId, "b");
   EXPECT_TRUE(shell().has_window("board-b"));
+}
+
+// Places from the far ends of what a double holds: each sum or product may
+// overflow, and a place that became infinity would refuse every later backup.
+TEST_F(Pins, PlacesComputedFromExtremeInputsStayFiniteAndBackupsStillWork) {
+  constexpr double kHuge = 1.7e308;
+  struct Case {
+    const char* command;
+    Json args;
+  };
+  const Case cases[] = {
+      {"tear_off_note", {{"id", "n"}, {"sx", kHuge}, {"sy", -kHuge}, {"dx", -kHuge}, {"dy", kHuge}}},
+      {"take_note_off_board", {{"id", "n"}}},
+      {"delete_board", {{"id", "b"}, {"keepNotes", true}}},
+      {"move_note_to_desktop", {{"id", "n"}, {"desktop", nullptr}}},
+      {"resize_board", {{"id", "b"}, {"w", kHuge}, {"h", kHuge}, {"proportional", true}}},
+      {"resize_board", {{"id", "b"}, {"w", kHuge}, {"h", kHuge}, {"proportional", false}}},
+  };
+  const auto desktops = two_desktops();
+  const std::filesystem::path file = db_path().parent_path() / "after.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    exec("DELETE FROM notes; DELETE FROM boards; DELETE FROM links");
+    // What an older version could store: a board far out and wide, a note far out on it.
+    Board board = sample_board("b", kHuge, -kHuge);
+    board.zoom = 3;
+    board.w = kHuge;
+    board.h = kHuge;
+    if (std::string(c.command) == "resize_board") {
+      // Scaled up ten times from the smallest zoom, a side this long overflows.
+      board.zoom = 0.3;
+      board.h = 240;
+    }
+    put(board);
+    pinned("n", "b", kHuge, -kHuge);
+    Json args = c.args;
+    if (args.contains("desktop")) args["desktop"] = desktop_key_to_json(desktops[0]);
+    shell().invoke("dashboard", c.command, args);
+    shell().drain();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE abs(x) > 1.7976931348623157e308 OR "
+                    "abs(y) > 1.7976931348623157e308 OR abs(scale) > 1.7976931348623157e308"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM boards WHERE abs(x) > 1.7976931348623157e308 OR "
+                    "abs(y) > 1.7976931348623157e308 OR abs(w) > 1.7976931348623157e308 OR "
+                    "abs(h) > 1.7976931348623157e308 OR abs(zoom) > 1.7976931348623157e308"),
+              0);
+    auto written = shell().invoke("dashboard", "backup_to_file", {{"path", file.string()}});
+    EXPECT_TRUE(written && written->ok) << (written ? written->body : "no answer");
+  }
+}
+
+TEST_F(Pins, ARowAnOlderVersionLeftInfiniteReadsAsFarOutAndItsWindowComesBackOnScreen) {
+  screen().set_monitors(std::vector<Monitor>{{"M", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}});
+  put(sample_note("lost"));
+  exec("UPDATE notes SET x = 9e999, y = -9e999 WHERE id = 'lost'");
+  const Note read = *stored("lost");
+  EXPECT_EQ(read.x, 1e9);
+  EXPECT_EQ(read.y, -1e9);
+  EXPECT_EQ(ok("backup_to_file", {{"path", (db_path().parent_path() / "b.json").string()}}).at("notes"), 1);
+  ok("show_note", {{"id", "lost"}, {"here", false}});
+  shell().drain();
+  ASSERT_TRUE(window_of("lost"));
+  const FakeWindow window = *window_of("lost");
+  // Within the work area, but for the window's see-through margin.
+  EXPECT_GE(window.options.x, -22);
+  EXPECT_LE(window.options.x + window.options.width, 1920 + 22);
+  EXPECT_GE(window.options.y, -22);
+  EXPECT_LE(window.options.y + window.options.height, 1040 + 22);
 }
 
 }  // namespace

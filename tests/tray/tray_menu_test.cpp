@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "boards/board_window.h"
@@ -170,6 +171,7 @@ TEST_F(TrayFixture, AnIconThatCannotBeBuiltIsAnError) {
 TEST_F(TrayFixture, QuitEndsTheProgramWithCodeZero) {
   try {
     on_tray_menu_event(t.app, "quit");
+    t.shell.advance(std::chrono::milliseconds(0));  // once the pages have handed over what they held
     FAIL() << "the program did not end";
   } catch (const ExitRequested& exit) {
     EXPECT_EQ(exit.code, 0);

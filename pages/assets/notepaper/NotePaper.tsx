@@ -109,6 +109,8 @@ export function NotePaper(props: NotePaperProps) {
     send: (patch) => api.updateNote(id(), patch),
     onSaved: (note) => props.onUpdate(note),
     onError: report,
+    // Purged, or trashed and emptied away: no save can land any more.
+    isGone: (error) => error === `note ${id()} not found`,
   });
   const patch = (change: NotePatch) => {
     saver.patch(change).catch(report);
@@ -293,6 +295,7 @@ export function NotePaper(props: NotePaperProps) {
     subscriptions.on(events.noteReveal, (payload) => {
       if (payload?.noteId === id()) showEffect("wiggle", 900);
     });
+    subscriptions.on(events.flushSaves, () => saver.flush());
 
     if (props.enter === "slap") {
       showEffect("slap", 650);

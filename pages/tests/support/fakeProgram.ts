@@ -46,6 +46,11 @@ export class FakeProgram {
     for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
   }
 
+  /** Delivers an event the program waits on; resolves once every handler's answer has settled. */
+  async ask(event: string, payload: unknown = null): Promise<void> {
+    await Promise.allSettled([...(this.listeners.get(event) ?? [])].map(async (handler) => handler(payload)));
+  }
+
   listening(event: string): number {
     return this.listeners.get(event)?.size ?? 0;
   }

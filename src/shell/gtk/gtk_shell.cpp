@@ -1,12 +1,15 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <X11/Xlib.h>
+#include <glib-unix.h>
 #include <unistd.h>
 
 #include "core/error.h"
@@ -144,8 +147,39 @@ void GtkShell::run(std::function<void()> setup) {
       exit(101);
     }
   });
+  // The session's end (or a Ctrl+C) ends the program the way its Quit does,
+  // through the handler, so nothing waiting to be saved is lost.
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        signal_number,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkShell*>(self)->end_requested();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   // Closing the last window does not end the program: only exit() does.
   for (;;) gtk_main();
+}
+
+void GtkShell::set_end_request_handler(std::function<void()> on_request) {
+  std::lock_guard lock(handler_mutex_);
+  end_request_handler_ = std::move(on_request);
+}
+
+void GtkShell::end_requested() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(handler_mutex_);
+    handler = end_request_handler_;
+  }
+  if (!handler) exit(0);
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quova-notes: ending the program failed: %s\n", error_text(e).c_str());
+    exit(0);
+  }
 }
 
 void GtkShell::exit(int code) {
@@ -250,6 +284,48 @@ void GtkShell::announce(std::string_view event, const std::string& payload, std:
           host->view, "if (window.__quovaEvent) window.__quovaEvent(name, payload);", -1,
           g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
     }
+  });
+}
+
+namespace {
+
+// Counts the pages still to answer; the last answer calls `answered`.
+struct PageAnswers {
+  std::size_t waiting;
+  std::function<void()> answered;
+  void one_answered() {
+    if (--waiting == 0 && answered) std::exchange(answered, nullptr)();
+  }
+};
+
+void page_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* answers = static_cast<std::shared_ptr<PageAnswers>*>(data);
+  // A page that failed (or went away) has answered as well as it ever will.
+  if (JSCValue* value =
+          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+    g_object_unref(value);
+  }
+  (*answers)->one_answered();
+  delete answers;
+}
+
+}  // namespace
+
+// The page's __quovaAsk returns a promise that settles once its handlers have
+// done what was asked; WebKit waits for it before it calls back.
+void GtkShell::ask_pages(std::string_view request, std::function<void()> answered) {
+  post_main([this, request = std::string(request), answered = std::move(answered)]() mutable {
+    auto answers = std::make_shared<PageAnswers>(PageAnswers{impl_->views.size() + 1, std::move(answered)});
+    for (Host* host : impl_->views) {
+      GVariantDict args;
+      g_variant_dict_init(&args, nullptr);
+      g_variant_dict_insert(&args, "name", "s", request.c_str());
+      webkit_web_view_call_async_javascript_function(
+          host->view, "return window.__quovaAsk ? window.__quovaAsk(name) : null;", -1,
+          g_variant_dict_end(&args), nullptr, nullptr, nullptr, page_answered,
+          new std::shared_ptr<PageAnswers>(answers));
+    }
+    answers->one_answered();  // the views were all asked
   });
 }
 

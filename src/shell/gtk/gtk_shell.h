@@ -98,6 +98,8 @@ class GtkShell : public Shell {
   void set_launch_at_login(bool enabled) override;
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
+  void ask_pages(std::string_view request, std::function<void()> answered) override;
+  void set_end_request_handler(std::function<void()> on_request) override;
 
   // --- for the shell's own parts (main thread unless said otherwise)
   struct Host;
@@ -112,6 +114,8 @@ class GtkShell : public Shell {
   void compositing_changed(bool composited);
   void tray_hosts_changed();
   void reload_all_views();
+  // SIGTERM or SIGINT arrived (main thread).
+  void end_requested();
 
  private:
   void run_main_queue();
@@ -134,6 +138,7 @@ class GtkShell : public Shell {
   WindowEventHandler window_event_handler_;
   std::function<void()> compositing_handler_;
   std::function<void()> tray_host_handler_;
+  std::function<void()> end_request_handler_;
   std::atomic<bool> composited_{false};
 
   // The ids of the trays built, readable from any thread without the main loop.
