@@ -22,33 +22,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/screen_watch_parts.h"
+
 namespace {
+
+using screen_watch::now;
 
 struct Point {
   int x = 0, y = 0;
 };
-
-double now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-std::vector<Point> parse_points(const std::string& text) {
-  std::vector<Point> points;
-  std::stringstream in(text);
-  std::string one;
-  while (std::getline(in, one, ';')) {
-    Point p;
-    if (std::sscanf(one.c_str(), "%d,%d", &p.x, &p.y) == 2) points.push_back(p);
-  }
-  return points;
-}
 
 std::string text_property(Display* display, Window window, Atom name) {
   XTextProperty property{};
@@ -60,24 +45,9 @@ std::string text_property(Display* display, Window window, Atom name) {
 
 // The viewable client window whose role is `role`, or None.
 Window window_with_role(Display* display, Window root, Atom client_list, Atom role_atom, const std::string& role) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, client_list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) != Success ||
-      !data)
-    return None;
-  Window found = None;
-  auto* windows = reinterpret_cast<Window*>(data);
-  for (unsigned long i = 0; i < count && found == None; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, windows[i], &attributes) && attributes.map_state == IsViewable &&
-        text_property(display, windows[i], role_atom) == role)
-      found = windows[i];
-  }
-  XFree(data);
-  return found;
+  for (Window shown : screen_watch::viewable_clients(display, root, client_list))
+    if (text_property(display, shown, role_atom) == role) return shown;
+  return None;
 }
 
 bool far_from(unsigned long pixel, unsigned colour, int tolerance) {
@@ -105,7 +75,7 @@ int main(int argc, char** argv) {
   int tolerance = 24, limit_ms = 300000;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--role")) role = argv[i + 1];
-    if (!std::strcmp(argv[i], "--points")) points = parse_points(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--points")) points = screen_watch::parse_points<Point>(argv[i + 1]);
     if (!std::strcmp(argv[i], "--background")) background = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 16));
     if (!std::strcmp(argv[i], "--tolerance")) tolerance = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--limit-ms")) limit_ms = std::atoi(argv[i + 1]);

@@ -18,53 +18,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/screen_watch_parts.h"
+
 namespace {
+
+using screen_watch::now;
 
 struct Point {
   int x = 0, y = 0;
   bool painted = false;
 };
-
-double now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-std::vector<Point> parse_points(const std::string& text) {
-  std::vector<Point> points;
-  std::stringstream in(text);
-  std::string one;
-  while (std::getline(in, one, ';')) {
-    Point p;
-    if (std::sscanf(one.c_str(), "%d,%d", &p.x, &p.y) == 2) points.push_back(p);
-  }
-  return points;
-}
-
-int viewable_clients(Display* display, Window root, Atom client_list) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, client_list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) != Success ||
-      !data)
-    return 0;
-  int viewable = 0;
-  auto* windows = reinterpret_cast<Window*>(data);
-  for (unsigned long i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, windows[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-  }
-  XFree(data);
-  return viewable;
-}
 
 bool near(unsigned long pixel, unsigned colour, int tolerance) {
   auto channel = [](unsigned long v, int shift) { return static_cast<int>((v >> shift) & 0xFF); };
@@ -82,7 +48,7 @@ int main(int argc, char** argv) {
   unsigned colour = 0xFDF38A;
   int tolerance = 24, windows = 0, limit_ms = 60000;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--points")) points = parse_points(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--points")) points = screen_watch::parse_points<Point>(argv[i + 1]);
     if (!std::strcmp(argv[i], "--colour")) colour = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 16));
     if (!std::strcmp(argv[i], "--tolerance")) tolerance = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--windows")) windows = std::atoi(argv[i + 1]);
@@ -101,7 +67,7 @@ int main(int argc, char** argv) {
   const double end = now() + limit_ms / 1000.0;
   int mapped = 0, painted = 0;
   while (now() < end) {
-    const int seen = viewable_clients(display, root, client_list);
+    const int seen = static_cast<int>(screen_watch::viewable_clients(display, root, client_list).size());
     // Windows mapped between two looks are all stamped with the second.
     const double at = now();
     while (seen > mapped) std::printf("mapped %d %.6f\n", ++mapped, at);
