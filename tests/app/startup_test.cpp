@@ -275,6 +275,7 @@ TEST(NoTrayHost, AFirstStartWelcomesWithHowToReachTheProgramAndTheDashboardCanQu
   for (const auto& a : p.shell.announcements()) EXPECT_NE(a.event, "dashboard-page");
   try {
     p.shell.choose_window_menu_item("dashboard", "quit");
+    p.shell.advance(std::chrono::milliseconds(0));  // once the pages have handed over what they held
     FAIL() << "Quit did not end the program";
   } catch (const ExitRequested& e) {
     EXPECT_EQ(e.code, 0);
