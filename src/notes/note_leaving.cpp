@@ -1,5 +1,8 @@
 #include "notes/note_leaving.h"
 
+#include <atomic>
+#include <memory>
+
 #include "core/announce.h"
 #include "notes/note_windows.h"
 #include "store/store.h"
@@ -23,8 +26,12 @@ void send_note_away(App& app, const std::string& note_id, const std::string& kin
   announce(app, "note-leaving", Json{{"noteId", note_id}, {"kind", kind}});
   const std::string label = note_label(note_id);
   if (!app.shell().has_window(label)) return;
-  app.shell().run_after(kLeavingCloseAfter,
-                        [&app, note_id, label] { note_leaving_closer(app, note_id, label); });
+  auto close_once = [&app, note_id, label, closed = std::make_shared<std::atomic_flag>()] {
+    if (!closed->test_and_set()) note_leaving_closer(app, note_id, label);
+  };
+  app.shell().after_events_reach_page(
+      label, [&app, close_once] { app.shell().run_after(kLeavingCloseAfter, close_once); });
+  app.shell().run_after(kLeavingCloseLimit, close_once);
 }
 
 void note_leaving_closer(App& app, const std::string& note_id, const std::string& label) {

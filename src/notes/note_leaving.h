@@ -11,10 +11,14 @@
 namespace quova {
 
 inline constexpr std::chrono::milliseconds kLeavingCloseAfter{520};
+// A sleeping note wakes to play its exit; a page that never comes (its web
+// process gone) holds the window no longer than this.
+inline constexpr std::chrono::milliseconds kLeavingCloseLimit{5000};
 
 // Announces "note-leaving" {noteId, kind} ("fly" or "crumple") and, when the
-// note's window is open, closes it kLeavingCloseAfter later unless by then the
-// note is live, loose and not hidden.
+// note's window is open, closes it kLeavingCloseAfter after its page has heard
+// it (kLeavingCloseLimit at the latest) unless by then the note is live, loose
+// and not hidden.
 void send_note_away(App& app, const std::string& note_id, const std::string& kind);
 
 // The delayed half: closes `label` unless the note is back on the desktop. A

@@ -90,6 +90,8 @@ class FakeShell : public Shell {
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
   void ask_pages(std::string_view request, std::function<void()> answered) override;
+  // Its pages never sleep: `then` runs at once.
+  void after_events_reach_page(std::string_view, std::function<void()> then) override { then(); }
   void set_end_request_handler(std::function<void()> on_request) override;
 
   // --- driving it

@@ -189,6 +189,11 @@ class Shell {
   // once for a window without a page, or whose page is not loaded or does not
   // listen. A page that never answers keeps `answered` from being called.
   virtual void ask_pages(std::string_view request, std::function<void()> answered) = 0;
+  // Calls `then` on the main thread once the announcements made so far for the
+  // window `label` have reached its page: at once for a window whose page is
+  // live (or for no window at all), later for a sleeping one, which wakes to
+  // hear them. Never called if the window closes before its page comes.
+  virtual void after_events_reach_page(std::string_view label, std::function<void()> then) = 0;
 
   // --- threads and time
   virtual void post_main(std::function<void()> task) = 0;

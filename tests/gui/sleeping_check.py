@@ -11,11 +11,14 @@ without one:
   strip moves it, even one let go before the note's page has come;
 - peeking floats the sleeping note as a live one;
 - the web process killed while a note wakes loses nothing typed into it, and
-  the note comes back.
+  the note comes back;
+- a sleeping note trashed from the dashboard wakes, and its page hears of its
+  exit (the crumple) before its window closes.
 
     sleeping_check.py PROGRAM [--composited]
 """
 
+import ctypes
 import os
 import re
 import subprocess
@@ -23,8 +26,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, query, welcome_note_in_hand,  # noqa: E402
-                        window_facts, window_pixels, x_output)
+from app_checks import (_canary, check, database, failures, finish, margin, query,  # noqa: E402
+                        shown_window, welcome_note_in_hand, window_facts, window_pixels, x_output)
 from xsession import XSession, _children, alive, end_pid, wait_until  # noqa: E402
 
 FIRST_LINE = "Hi! I'm a wobbin note."
@@ -108,6 +111,45 @@ def save_shot(env, wid, path):
     subprocess.run(["import", "-window", wid, path], env=env, timeout=30)
 
 
+class MapWatch:
+    """Tells in a moment whether a window is shown, on a connection of its own:
+    a subprocess (xwininfo) can take longer under load than a note's exit
+    plays, and a window that is gone is an answer, not an error."""
+
+    class _Attributes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                    ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                    ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                    ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                    ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+    _IS_VIEWABLE = 2
+    _quiet = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+
+    def __init__(self, env):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(self._Attributes)]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x.XSetErrorHandler(self._quiet)  # BadWindow for a window that has gone
+        self.display = self.x.XOpenDisplay(env["DISPLAY"].encode())
+        assert self.display, "cannot open " + env["DISPLAY"]
+
+    def shown(self, wid):
+        attributes = self._Attributes()
+        if not self.x.XGetWindowAttributes(self.display, int(wid, 16), ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == self._IS_VIEWABLE
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
 def xdotool(env, *args):
     subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30)
 
@@ -127,6 +169,39 @@ class Elsewhere:
         """The pointer off the note, the focus to the other program."""
         xdotool(self.env, "mousemove", 1270, 790)
         xdotool(self.env, "windowactivate", "--sync", self.wid)
+
+
+def trash_chip_on_dashboard(env, shot):
+    """Opens the dashboard, finds its only note card by its canary paper right
+    of the sidebar, and hovers it: gives what presses the card's trash chip."""
+    xdotool(env, "key", "ctrl+alt+d")
+    board = shown_window(env, "dashboard")[0]
+    # At the top left, clear of the note, which waits at the lower right.
+    xdotool(env, "windowsize", board, 780, 520, "windowmove", board, 0, 0)
+
+    def card():
+        width = (window_facts(env, board) or {}).get("width", 0)
+        pixels = window_pixels(env, board)
+        rows = {}
+        for i in range(0, len(pixels) if width else 0, 3):
+            if i // 3 % width > 260 and _canary(*pixels[i:i + 3]):
+                rows.setdefault(i // 3 // width, []).append(i // 3 % width)
+        # Rows of the sheet are mostly canary; the yellow button's are not.
+        sheet = {y: xs for y, xs in rows.items() if len(xs) > 120}
+        if len(sheet) < 60:
+            return None
+        top, left, right = min(sheet), min(map(min, sheet.values())), max(map(max, sheet.values()))
+        # The sheet darkens towards its foot, past what counts as canary: the card is square.
+        return left, top, right, top + right - left
+
+    left, top, right, bottom = wait_until(card, "the note's card on the dashboard")
+    unhovered = window_pixels(env, board)
+    xdotool(env, "mousemove", "--window", board, (left + right) // 2, (top + bottom) // 2)
+    wait_until(lambda: window_pixels(env, board) != unhovered, "the card's chips to show on hover")
+    save_shot(env, board, shot)
+    # The trash chip sits at the card's lower right, beside "Pin"; pressed by the caller.
+    return lambda: xdotool(env, "mousemove", "--window", board, left + (right - left) * 65 // 100,
+                           top + (bottom - top) * 88 // 100, "click", 1)
 
 
 def main(program, composited, artifacts):
@@ -293,6 +368,33 @@ def main(program, composited, artifacts):
             check("QRS" in plain_of(db_path, note_id), "nothing typed while it woke is lost (%r)"
                   % plain_of(db_path, note_id)[:60])
             check(bool(window_facts(env, wid)) and window_facts(env, wid)["viewable"], "the note is back")
+
+            # --- trashed from the dashboard while it sleeps: it wakes, crumples, and only then goes
+            xdotool(env, "windowmove", wid, 960, 480)
+            let_go(env)
+            check(log.wait("sleep", 8), "it sleeps again")
+            readies = log.count("ready")
+            press_trash = trash_chip_on_dashboard(env, os.path.join(shots, "dashboard-hover.png"))
+            watch = MapWatch(env)
+            press_trash()
+            heard_while_shown = []
+
+            def gone():
+                # The log first: a window shown after that line was shown when its page heard.
+                heard = log.count("ready") > readies
+                if not watch.shown(wid):
+                    return True
+                heard_while_shown.append(heard)
+                return False
+
+            try:
+                wait_until(gone, "the trashed note's window to close", limit=30, step=0.02)
+            except AssertionError:
+                pass
+            check(not watch.shown(wid), "the trashed note's window closes")
+            watch.close()
+            check(any(heard_while_shown), "it woke and its page heard of its exit while it was still shown "
+                  "(%d looks while shown, %d after)" % (len(heard_while_shown), sum(heard_while_shown)))
         finally:
             if failures:
                 print(x.log())

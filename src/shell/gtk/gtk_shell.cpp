@@ -329,6 +329,20 @@ void GtkShell::ask_pages(std::string_view request, std::function<void()> answere
   });
 }
 
+// Posted after the announcements made before it, so a sleeping window already
+// holds them when this runs.
+void GtkShell::after_events_reach_page(std::string_view label, std::function<void()> then) {
+  post_main([this, label = std::string(label), then = std::move(then)]() mutable {
+    for (auto& [id, host] : impl_->hosts) {
+      if (host->label == label && !host->held_events.empty()) {
+        host->after_held_events.push_back(std::move(then));
+        return;
+      }
+    }
+    then();
+  });
+}
+
 void GtkShell::set_window_event_handler(WindowEventHandler handler) {
   std::lock_guard lock(handler_mutex_);
   window_event_handler_ = std::move(handler);

@@ -99,6 +99,7 @@ class GtkShell : public Shell {
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
   void ask_pages(std::string_view request, std::function<void()> answered) override;
+  void after_events_reach_page(std::string_view label, std::function<void()> then) override;
   void set_end_request_handler(std::function<void()> on_request) override;
 
   // --- for the shell's own parts (main thread unless said otherwise)

@@ -46,6 +46,7 @@ struct GtkShell::Host {
   bool holding = false;                   // input is held until the page has drawn
   std::vector<GdkEvent*> held{};          // that input, in order
   std::vector<std::pair<std::string, std::string>> held_events{};  // announcements for the page
+  std::vector<std::function<void()>> after_held_events{};  // to run once those have reached the page
   gint64 used_at = 0;                     // last input or wake (monotonic µs)
   unsigned generation = 0;                // bumped by every wake: a sleep begun before it is dropped
   bool falling_asleep = false;

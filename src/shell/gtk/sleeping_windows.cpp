@@ -494,6 +494,8 @@ void sleeper_ready(GtkShell::Impl& impl, Host& host) {
   auto events = std::move(host.held_events);
   host.held_events.clear();
   for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);
+  // Posted behind those announcements, which reach the page on the main loop's next turns.
+  for (auto& then : std::exchange(host.after_held_events, {})) impl.shell->post_main(std::move(then));
 }
 
 bool paint_picture(Host& host, cairo_t* cr) {
