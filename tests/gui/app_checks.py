@@ -1,6 +1,7 @@
 """What the app checks under X share: a tally of checks, reading the app's
 database while it runs, and finding and measuring its windows by their role."""
 
+import contextlib
 import json
 import os
 import re
@@ -217,6 +218,23 @@ def welcome_note_id(db_path, pid):
         check(False, "the program runs with its welcome note")
         return None
     return notes[0]
+
+
+@contextlib.contextmanager
+def app_running(x, program, env, log_name="app"):
+    """The program started in the session `x` for the `with` block, which gets
+    (its session wrapper, its pid); ended (and reaped) when the block ends,
+    however it ends, so that the next start finds none of its windows. What it
+    said is printed when any check has failed by then."""
+    from xsession import end_pid
+
+    wrapper, pid = x.start_app(program, env, log_name=log_name)
+    try:
+        yield wrapper, pid
+    finally:
+        if failures:
+            print(x.log(log_name))
+        end_pid(pid)
 
 
 def first_start(x, program, env, db_path, log_name="first"):

@@ -21,7 +21,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, query, shown_window,  # noqa: E402
+from app_checks import (app_running, check, database, finish, live_notes, query, shown_window,  # noqa: E402
                         start_compositor, window_facts, window_pixels)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -231,8 +231,7 @@ def main(program, artifacts, composited):
             end_pid(pid)
         board_id, long_id, note_id = seed(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             wid, facts = shown_window(env, "board-" + board_id)
             check(bool(wid) and (facts.get("width"), facts.get("height")) == (BOARD["w"], BOARD["h"]),
                   "the board's window is shown at its size (got %sx%s)" % (facts.get("width"), facts.get("height")))
@@ -246,10 +245,6 @@ def main(program, artifacts, composited):
             if facts.get("width"):
                 fold_from_its_tool(env, db_path, wid, facts, board_id, artifacts)
             widest_strip(env, long_id, artifacts)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, live_notes, window_pixels, query, shown_window  # noqa: E402
+from app_checks import app_running, check, database, finish, live_notes, window_pixels, query, shown_window  # noqa: E402
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 BOARD = {"x": 60, "y": 50, "w": 760, "h": 500}
@@ -97,8 +97,7 @@ def main(program, artifacts):
             end_pid(pid)
         board_id, note_ids = seed(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             wid, facts = shown_window(env, "board-" + board_id)
             check(bool(wid), "the board has a window of its own")
             if not wid:
@@ -146,10 +145,6 @@ def main(program, artifacts):
                 pass
             place = {row[0]: (row[1], row[2]) for row in board_notes(db_path, board_id)}.get(note_ids[2])
             check(moved() is not None, "dragging a note by its strip stores its new place %s (got %s)" % (want, place))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

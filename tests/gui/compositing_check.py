@@ -13,9 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, bring_note_forward, paper_drawn, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
+from app_checks import (app_running, welcome_note_id, bring_note_forward, paper_drawn, check, database, finish, live_notes, ppm_pixels,  # noqa: E402
                         shown_window, window_facts, window_with_role)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 RING = 3  # the margin's outer pixels: the paper's tilt and shadow stay further in
 
@@ -61,8 +61,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id = welcome_note_id(db_path, pid)
             if note_id is None:
                 return finish()
@@ -137,10 +136,6 @@ def main(program):
             check(bool(moved) and not off, "after a drag from %s to %s the margin's outer ring shows what is behind "
                   "it (%d pixels do not, e.g. %s)" % (start, new_facts and (new_facts["x"], new_facts["y"]), len(off),
                                                        off[:3]))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -18,7 +18,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, open_menu_at, query,  # noqa: E402
+from app_checks import (app_running, check, database, finish, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -82,8 +82,7 @@ def main(program, artifacts, composited):
             end_pid(pid)
         board_id = seed_folded_board(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
             board, board_facts = shown_window(env, "board-" + board_id)
             check(bool(note) and bool(board), "the note and the folded board show")
@@ -190,10 +189,6 @@ def main(program, artifacts, composited):
             switch(env, 1)
             subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s-board-moved.png" % tag)],
                            env=env, timeout=30)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -23,10 +23,10 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
+from app_checks import (app_running, check, database, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
                         start_compositor, shown_window, welcome_note_in_hand, window_facts, window_pixels,
                         x_output)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
 BARE_WOOD = (0x8A, 0x5A, 0x2B)  # a board window's own colour, under its page
@@ -140,8 +140,7 @@ def seed_board(db_path):
 def board_steps(x, program, env, db_path, note_id, artifacts, tag):
     """The board after the note was dragged across it and back; the note after the board folded off it."""
     board_id = seed_board(db_path)
-    _, pid = x.start_app(program, env, log_name="with-board")
-    try:
+    with app_running(x, program, env, log_name="with-board") as (_, pid):
         board, b = shown_window(env, "board-" + board_id, settled=lambda f: f["height"] == BOARD["h"])
         note, n = shown_window(env, "note-" + note_id)
         check(bool(board) and bool(note), "the board and the note are shown (%s, %s)" % (b, n))
@@ -217,10 +216,6 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
         check(covered > 0.2, "the unfolded board lies over the note (%.0f%% of it looks different)" % (covered * 100))
         fold_to(STRIP_HEIGHT, tool(2))
         looks("the note after the board folded off it", "board-folded-off-note", note, note_reference, BARE_CANARY)
-    finally:
-        if failures:
-            print(x.log("with-board"))
-        end_pid(pid)
 
 
 def main(program, artifacts, composited):
@@ -231,8 +226,7 @@ def main(program, artifacts, composited):
         if composited:
             start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
             if not note:
                 return finish()
@@ -311,10 +305,6 @@ def main(program, artifacts, composited):
                   % ((d["x"], d["y"]), at(dash)))
             looks_as_before("the dashboard after the note was dragged across it", "note-across-dashboard",
                             wid=dash, before=dash_reference)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
         board_steps(x, program, env, db_path, note_id, artifacts, tag)
     return finish()
 

@@ -9,9 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, welcome_note_in_hand,  # noqa: E402
+from app_checks import (app_running, check, database, finish, live_notes, welcome_note_in_hand,  # noqa: E402
                         window_facts)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BASE = {"wide": (336, 200), "tall": (200, 300)}
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -41,8 +41,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             # The page takes presses once it has drawn its paper.
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
@@ -86,10 +85,6 @@ def main(program):
             act(menu(TO_FOLD), lambda r: r[5] == 0, "an unfold (larger)", middle)
             act(menu(TO_INDEX_CARD), lambda r: r[3] == "wide", "Index card (wider, lower)", middle)
             act(menu(TO_FOLD), lambda r: r[5] == 1, "a fold of the card", middle)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 
