@@ -237,16 +237,19 @@ def app_running(x, program, env, log_name="app"):
         end_pid(pid)
 
 
-def first_start(x, program, env, db_path, log_name="first"):
+def first_start(x, program, env, db_path, log_name="first", shown=False):
     """A first start on a clean profile, ended once the welcome note is written
-    whole, so that checks can change the database while the program is away.
-    Answers the note's id; None (a failed check, the program's log printed)
-    when the program ended first."""
+    whole, so that checks can change the database while the program is away;
+    with `shown`, only once the note's window shows too (set-up is over by
+    then). Answers the note's id; None (a failed check, the program's log
+    printed) when the program ended first."""
     from xsession import end_pid
 
     _, pid = x.start_app(program, env, log_name=log_name)
     try:
         note_id = welcome_note_id(db_path, pid)
+        if note_id is not None and shown:
+            shown_window(env, "note-" + note_id, pid=pid)
     finally:
         end_pid(pid)
     if note_id is None:

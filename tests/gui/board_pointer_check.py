@@ -21,9 +21,9 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, live_notes, query, shown_window,  # noqa: E402
+from app_checks import (app_running, check, database, finish, first_start, query, shown_window,  # noqa: E402
                         start_compositor, window_facts, window_pixels)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BOARD = {"name": "Folded board", "x": 60, "y": 60, "w": 640, "h": 440}
 LONG = {"name": "A board whose name is far too long for any strip", "x": 700, "y": 660}
@@ -222,13 +222,8 @@ def main(program, artifacts, composited):
         db_path = database(env)
         if composited:
             start_compositor(x, env)
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id, long_id, note_id = seed(db_path)
 
         with app_running(x, program, env) as (_, pid):

@@ -16,8 +16,8 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import app_running, check, database, finish, live_notes, window_pixels, query, shown_window  # noqa: E402
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from app_checks import app_running, check, database, finish, first_start, window_pixels, query, shown_window  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BOARD = {"x": 60, "y": 50, "w": 760, "h": 500}
 NOTES = [  # (colour, x, y, text) in board units; square notes at scale 0.8 are 192 units wide
@@ -87,14 +87,8 @@ def main(program, artifacts):
         env = x.env()
         db_path = database(env)
         # The first start makes the database; the board is stored while the program is away.
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            # Set-up is over once the welcome note's window shows.
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id, note_ids = seed(db_path)
 
         with app_running(x, program, env) as (_, pid):

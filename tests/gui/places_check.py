@@ -18,9 +18,9 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, live_notes, open_menu_at, query,  # noqa: E402
+from app_checks import (app_running, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 AWAY = (5, 795)
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -73,13 +73,8 @@ def main(program, artifacts, composited):
         if composited:
             start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id = seed_folded_board(db_path)
 
         with app_running(x, program, env) as (_, pid):
