@@ -67,12 +67,8 @@ def process_table():
     return table
 
 
-def tree_pss(root_pid, field="Pss:"):
-    """{pid: (name, bytes)} of root_pid and everything under it: PSS, or the
-    sum of the fields named (Private_Clean: and Private_Dirty: give the memory
-    no other process shares, which other programs on the machine cannot move)."""
-    fields = field.split(",")
-    table = process_table()
+def process_tree(root_pid, table):
+    """root_pid and every process under it, by the parents in `table`."""
     tree, grew = {root_pid}, True
     while grew:
         grew = False
@@ -80,8 +76,17 @@ def tree_pss(root_pid, field="Pss:"):
             if parent in tree and pid not in tree:
                 tree.add(pid)
                 grew = True
+    return tree
+
+
+def tree_pss(root_pid, field="Pss:"):
+    """{pid: (name, bytes)} of root_pid and everything under it: PSS, or the
+    sum of the fields named (Private_Clean: and Private_Dirty: give the memory
+    no other process shares, which other programs on the machine cannot move)."""
+    fields = field.split(",")
+    table = process_table()
     found = {}
-    for pid in sorted(tree):
+    for pid in sorted(process_tree(root_pid, table)):
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 total = sum(int(line.split()[1]) * 1024 for line in f if line.split()[0] in fields)
@@ -190,15 +195,7 @@ def session(x):
 def cpu_seconds(root_pid):
     """User + system CPU time of root_pid and every process under it."""
     total = 0
-    table = process_table()
-    tree, grew = {root_pid}, True
-    while grew:
-        grew = False
-        for pid, (parent, _) in table.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
-    for pid in tree:
+    for pid in process_tree(root_pid, process_table()):
         try:
             with open("/proc/%d/stat" % pid) as f:
                 fields = f.read().rsplit(")", 1)[-1].split()
