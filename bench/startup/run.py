@@ -42,7 +42,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
-from xsession import XSession  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 APP_ID = "com.ravix.wobbin"
 MIB = 1024 * 1024
@@ -210,13 +210,11 @@ def sleep_lines(x, what, log_name="app"):
 
 
 def wait_for(condition, limit, step=0.005):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
+    """What wait_until answers; None when the limit passes first."""
+    try:
+        return wait_until(condition, "the benchmark's condition", limit=limit, step=step)
+    except AssertionError:
+        return None
 
 
 def first_start(x, build, env, count):
@@ -226,12 +224,7 @@ def first_start(x, build, env, count):
     # An earlier build keeps no pictures: it says nothing of sleeping.
     slept = wait_for(lambda: asleep() > 0, limit=30, step=0.2) and \
         wait_for(lambda: asleep() >= count, limit=60 + count * 3, step=0.2)
-    app.terminate()
-    try:
-        app.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        app.kill()
-        app.wait()
+    x.stop(app)
     return bool(slept)
 
 
