@@ -36,6 +36,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+from app_checks import start_compositor  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("startup_run", os.path.join(here, "..", "startup", "run.py"))
@@ -140,8 +141,7 @@ def run_one(args, program, count, compositor):
         if os.environ.get("QUOVA_PAGE_CONSOLE"):
             env["QUOVA_PAGE_CONSOLE"] = os.environ["QUOVA_PAGE_CONSOLE"]
         if compositor:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         env["DBUS_SESSION_BUS_ADDRESS"] = x.start_session_bus()
         folder = os.path.join(env["XDG_DATA_HOME"], APP_ID)
         subprocess.run([os.path.join(args.build, "bench", "seed_library"), folder, str(count), "--no-windows"],

@@ -42,6 +42,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+from app_checks import start_compositor  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
 APP_ID = "com.ravix.wobbin"
@@ -187,7 +188,7 @@ def seed_xpad(env, count):
 
 def session(x):
     env = x.env()
-    x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    start_compositor(x, env)
     env["DBUS_SESSION_BUS_ADDRESS"] = x.start_session_bus()
     return env
 

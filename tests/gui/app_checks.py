@@ -308,6 +308,5 @@ def start_compositor(session, env):
     composited screen from its first window on."""
     from xsession import wait_until
 
-    session.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL))
+    session.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: '"xcompmgr"' in x_output(env, "xwininfo", "-root", "-children"), "xcompmgr", limit=30)
