@@ -23,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, margin, query, welcome_note_in_hand,  # noqa: E402
+from app_checks import (app_running, start_compositor, check, database, finish, margin, query, welcome_note_in_hand,  # noqa: E402
                         window_facts, window_pixels, x_output)
 from xsession import XSession, _children, alive, wait_until  # noqa: E402
 
@@ -133,8 +133,7 @@ def main(program, composited, artifacts):
     with XSession() as x:
         env = x.env(QUOVA_SLEEP_LOG="1")
         if composited:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         db_path = database(env)
         with app_running(x, program, env) as (_, pid):
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
