@@ -52,6 +52,11 @@ def margin(db_path, composited=False):
     return 22 if effects is not False and composited else 0
 
 
+def xdotool(env, *steps):
+    """Runs xdotool's `steps` (numbers or words) in the session, as a user's pointer and keys."""
+    subprocess.run(["xdotool"] + [str(step) for step in steps], env=env, check=True, timeout=60)
+
+
 def x_output(env, *args):
     result = subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=30)
     return result.stdout if result.returncode == 0 else ""

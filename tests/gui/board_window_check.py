@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import app_running, check, database, finish, first_start, window_pixels, query, shown_window  # noqa: E402
+from app_checks import app_running, xdotool, check, database, finish, first_start, window_pixels, query, shown_window  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
 BOARD = {"x": 60, "y": 50, "w": 760, "h": 500}
@@ -78,10 +78,6 @@ def board_notes(db_path, board_id):
     return query(db_path, "SELECT id, x, y FROM notes WHERE board_id = ? AND deleted_at IS NULL", (board_id,)) or []
 
 
-def pointer(env, *steps):
-    subprocess.run(["xdotool"] + [str(step) for step in steps], env=env, check=True, timeout=30)
-
-
 def main(program, artifacts):
     with XSession() as x:
         env = x.env()
@@ -113,7 +109,8 @@ def main(program, artifacts):
             check(seen["yarn"] > 0.0004, "the red string shows (%.2f%%)" % (seen["yarn"] * 100))
 
             # A double click on bare cork, below the notes, pins a new note there.
-            pointer(env, "mousemove", BOARD["x"] + 200, BOARD["y"] + 420, "click", "--repeat", "2", "--delay", "120", "1")
+            xdotool(env, "mousemove", BOARD["x"] + 200, BOARD["y"] + 420,
+                    "click", "--repeat", "2", "--delay", "120", "1")
             try:
                 wait_until(lambda: len(board_notes(db_path, board_id)) == 4, "a fourth note on the board", limit=15)
             except AssertionError:
@@ -124,7 +121,7 @@ def main(program, artifacts):
             # Drag the pink note by its strip 100 px left and 150 px down.
             start = {row[0]: (row[1], row[2]) for row in board_notes(db_path, board_id)}[note_ids[2]]
             grab = (BOARD["x"] + start[0] + 20, BOARD["y"] + start[1] + 8)
-            pointer(env, "mousemove", *grab, "mousedown", "1", "sleep", "0.1",
+            xdotool(env, "mousemove", *grab, "mousedown", "1", "sleep", "0.1",
                     "mousemove", grab[0] - 50, grab[1] + 75, "sleep", "0.1",
                     "mousemove", grab[0] - 100, grab[1] + 150, "sleep", "0.1", "mouseup", "1")
             want = (start[0] - 100, start[1] + 150)

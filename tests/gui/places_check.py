@@ -18,7 +18,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
+from app_checks import (app_running, xdotool, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
 from xsession import XSession, wait_until  # noqa: E402
 
@@ -29,10 +29,6 @@ AWAY = (5, 795)
 TO_INDEX_CARD = ["Down"] * 6 + ["Right", "Down", "Return"]
 TO_FOLD = ["Down"] * 12 + ["Return"]
 BOARD = {"x": 40, "y": 60, "w": 400, "h": 300}
-
-
-def xdo(env, *steps):
-    subprocess.run(["xdotool"] + [str(s) for s in steps], env=env, check=True, timeout=60)
 
 
 def seed_folded_board(db_path):
@@ -97,7 +93,7 @@ def main(program, artifacts, composited):
                 if callable(change):
                     change()
                 else:
-                    xdo(env, *change)
+                    xdotool(env, *change)
                 try:
                     wait_until(settled, what + " done", limit=30)
                 except AssertionError:
@@ -105,7 +101,7 @@ def main(program, artifacts, composited):
                     subprocess.run(["import", "-window", "root", os.path.join(artifacts, name)], env=env, timeout=30)
                     check(False, "%s happens (%s)" % (what, name))
                     return
-                xdo(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
+                xdotool(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
                 before = places()
                 for turn in range(1, 4):
                     switch(env, 1)
@@ -127,7 +123,7 @@ def main(program, artifacts, composited):
             def menu(keys, at):
                 def choose():
                     if open_menu_at(env, *at()):
-                        xdo(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
+                        xdotool(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
                     else:
                         check(False, "the note's menu opens")
                 return choose
@@ -163,7 +159,7 @@ def main(program, artifacts, composited):
             before = places()
             b = window_facts(env, board)
             if open_menu_at(env, b["x"] + b["width"] - 37, b["y"] + 37, button=1):
-                xdo(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
+                xdotool(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
             try:
                 wait_until(lambda: not (window_facts(env, board) or {}).get("viewable"), "the board to leave",
                            limit=30)

@@ -23,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, start_compositor, check, database, finish, margin, query, welcome_note_in_hand,  # noqa: E402
+from app_checks import (app_running, xdotool, start_compositor, check, database, finish, margin, query, welcome_note_in_hand,  # noqa: E402
                         window_facts, window_pixels, x_output)
 from xsession import XSession, _children, alive, wait_until  # noqa: E402
 
@@ -106,10 +106,6 @@ def same_picture(live, asleep, width):
 def save_shot(env, wid, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run(["import", "-window", wid, path], env=env, timeout=30)
-
-
-def xdotool(env, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30)
 
 
 class Elsewhere:
