@@ -42,7 +42,9 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+sys.path.insert(0, os.path.join(here, "..", "support"))
 from app_checks import start_compositor  # noqa: E402
+from processes import cpu_ticks, process_table, process_tree  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
 APP_ID = "com.ravix.wobbin"
@@ -51,34 +53,6 @@ MB = 1000 * 1000
 
 
 # --- the process tree and its memory
-
-def process_table():
-    table = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                text = f.read()
-        except OSError:
-            continue
-        command = text[text.find("(") + 1:text.rfind(")")]
-        fields = text.rsplit(")", 1)[-1].split()
-        table[int(name)] = (int(fields[1]), command)
-    return table
-
-
-def process_tree(root_pid, table):
-    """root_pid and every process under it, by the parents in `table`."""
-    tree, grew = {root_pid}, True
-    while grew:
-        grew = False
-        for pid, (parent, _) in table.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
-    return tree
-
 
 def tree_pss(root_pid, field="Pss:"):
     """{pid: (name, bytes)} of root_pid and everything under it: PSS, or the
@@ -195,15 +169,8 @@ def session(x):
 
 def cpu_seconds(root_pid):
     """User + system CPU time of root_pid and every process under it."""
-    total = 0
-    for pid in process_tree(root_pid, process_table()):
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[-1].split()
-            total += int(fields[11]) + int(fields[12])
-        except (OSError, IndexError, ValueError):
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
+    ticks = (cpu_ticks(pid) for pid in process_tree(root_pid))
+    return sum(t for t in ticks if t is not None) / os.sysconf("SC_CLK_TCK")
 
 
 def sleep_lines(x, what, log_name="app"):
