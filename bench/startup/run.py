@@ -43,7 +43,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
 sys.path.insert(0, os.path.join(here, "..", "support"))
-from app_checks import start_compositor  # noqa: E402
+from app_checks import start_compositor, xdotool  # noqa: E402
 from processes import cpu_ticks, process_table, process_tree  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
@@ -199,11 +199,11 @@ def first_start(x, build, env, count):
 def pointer_wake(x, env, points):
     """ms from the pointer entering a sleeping note until its page has drawn; None when it does not."""
     readies = len(sleep_lines(x, "ready"))
-    subprocess.run(["xdotool", "mousemove", str(points[0]), str(points[1])], env=env, check=True)
+    xdotool(env, "mousemove", points[0], points[1])
     start = time.monotonic()
     drawn = wait_for(lambda: len(sleep_lines(x, "ready")) > readies, limit=20)
     took = time.monotonic() - start if drawn else None
-    subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+    xdotool(env, "mousemove", 1279, 799)
     return took
 
 
@@ -213,7 +213,7 @@ def run_ours(args, build, count, measure_memory):
         env.update(kv.split("=", 1) for kv in args.env)
         env["QUOVA_SLEEP_LOG"] = "1"
         points = seed_ours(args.build, env, count)
-        subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+        xdotool(env, "mousemove", 1279, 799)
         pictures = first_start(x, build, env, count)
         # With more notes than the grid holds, the first paper painted anywhere is what counts.
         watch = Watch(args.build, env, points, windows=1 if count > 15 else count)
