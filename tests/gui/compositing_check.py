@@ -13,8 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, welcome_note_id, bring_note_forward, paper_drawn, check, database, finish, live_notes, ppm_pixels,  # noqa: E402
-                        shown_window, window_facts, window_with_role)
+from app_checks import (app_running, bring_note_forward, check, database, finish, live_notes,  # noqa: E402
+                        open_menu_at, paper_drawn, ppm_pixels, shown_window, welcome_note_id, window_facts,
+                        window_with_role, xdotool)
 from xsession import XSession, wait_until  # noqa: E402
 
 RING = 3  # the margin's outer pixels: the paper's tilt and shadow stay further in
@@ -101,8 +102,9 @@ def main(program):
             subprocess.run(["xdotool"] + away, env=env, check=True, timeout=30)
             reference = screen(env)
             keys = [k for _ in range(13) for k in ("key", "Down", "sleep", "0.3")] + ["key", "Return"]
-            subprocess.run(["xdotool", "mousemove", str(facts["x"] + 142), str(facts["y"] + 142), "click", "3",
-                            "sleep", "2"] + keys + away, env=env, check=True, timeout=60)
+            # The keys wait for the menu: on a busy machine it can take seconds to show.
+            check(open_menu_at(env, facts["x"] + 142, facts["y"] + 142), "the note's menu opens")
+            xdotool(env, *keys, *away)
             try:
                 fresh = wait_until(lambda: [n[0] for n in live_notes(db_path) if n[0] not in before], "a new note",
                                    limit=30)
