@@ -119,13 +119,15 @@ describe("webkitBridge", () => {
     await b.listen("flush-saves", () => done.push("nothing to wait for"));
     let answered: unknown;
     const asked = ask("flush-saves").then((answer) => (answered = answer));
-    await Promise.resolve();
-    await Promise.resolve();
+    // A timer's turn: every promise that could settle by now has.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(answered).toBeUndefined();
+    expect(done).toEqual(["nothing to wait for"]);
     release();
     await asked;
     expect(answered).toBeNull();
     expect(done).toEqual(["nothing to wait for", "saved"]);
+    expect(quiet).toHaveBeenCalledWith("handler of flush-saves failed", new Error("this one fails"));
     await expect(ask("nobody-listens")).resolves.toBeNull();
     quiet.mockRestore();
   });
