@@ -131,7 +131,12 @@ def main(program):
                 path += ["mousemove", str(sx + dx * step), str(sy + dy * step), "sleep", "0.05"]
             path += ["mouseup", "1"]
             subprocess.run(["xdotool"] + path, env=env, check=True, timeout=60)
-            time.sleep(2)
+            place = lambda: (lambda f: f and (f["x"], f["y"]))(window_facts(env, new_wid))  # noqa: E731
+            try:  # on a busy machine the move can end seconds after the button is let go
+                wait_until(lambda: place() not in (None, start), "the note to move", limit=20)
+            except AssertionError:
+                pass
+            time.sleep(2)  # the window's last frames where it was let go
             new_facts = window_facts(env, new_wid)
             moved = new_facts and (new_facts["x"], new_facts["y"]) != start
             off = ring_changed(screen(env), new_facts, reference) if new_facts else ["gone"]
