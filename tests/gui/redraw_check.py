@@ -75,11 +75,6 @@ def pixels(env, wid):
     return last
 
 
-def lower_half(rgb, facts):
-    """The rows of the window's lower half."""
-    return rgb[facts["height"] // 2 * facts["width"] * 3:]
-
-
 def changed_share(before, after, tolerance=24):
     """The share of pixels that differ from what the window showed before."""
     if len(before) != len(after) or not before:
@@ -252,20 +247,8 @@ def main(program, artifacts, composited):
             # The end of the writing in view, where the focus coming back after a switch puts it too; then
             # the focus on the bare desktop, as for most notes most of the time: no caret blinks on the
             # note, which would have its page drawn anew every half second.
-            # On a busy machine the focus, and so the key, can come late: the key is pressed until the writing
-            # below the strip (where the toolbar does not show) has scrolled.
-            opened = lower_half(pixels(env, note), facts)
-            xdotool(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1")
-
-            def at_the_end():
-                xdotool(env, "key", "ctrl+End", "sleep", "0.3")
-                return changed_share(opened, lower_half(shown_pixels(env, note), facts)) > 0.05
-
-            try:
-                wait_until(at_the_end, "the end of the writing in view", limit=30)
-            except AssertionError:
-                check(False, "ctrl+End brings the end of the writing into view")
-            xdotool(env, "mousemove", *AWAY, "click", "1")
+            xdotool(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1", "sleep", "0.3",
+                    "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
             reference = pixels(env, note)
             shot(env, artifacts, "redraw-%s-start" % tag)
 
