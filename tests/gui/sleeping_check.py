@@ -26,9 +26,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (_canary, check, database, failures, finish, margin, query,  # noqa: E402
+from app_checks import (_canary, app_running, xdotool, start_compositor, check, database, finish, margin, query,  # noqa: E402
                         shown_window, welcome_note_in_hand, window_facts, window_pixels, x_output)
-from xsession import XSession, _children, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, _children, alive, wait_until  # noqa: E402
 
 FIRST_LINE = "Hi! I'm a wobbin note."
 
@@ -150,10 +150,6 @@ class MapWatch:
         self.x.XCloseDisplay(self.display)
 
 
-def xdotool(env, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30)
-
-
 class Elsewhere:
     """Another program's window, far from the note, where the user turns."""
 
@@ -208,11 +204,9 @@ def main(program, composited, artifacts):
     with XSession() as x:
         env = x.env(QUOVA_SLEEP_LOG="1")
         if composited:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
                 return finish()
@@ -395,10 +389,6 @@ def main(program, composited, artifacts):
             watch.close()
             check(any(heard_while_shown), "it woke and its page heard of its exit while it was still shown "
                   "(%d looks while shown, %d after)" % (len(heard_while_shown), sum(heard_while_shown)))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 
