@@ -216,9 +216,13 @@ describe("a library of 2,000 notes", () => {
     const whole = contentHtml(parseContent(libraryNote(0).content));
     const part = contentHtml(previewDoc(parseContent(libraryNote(0).content)));
     expect(part.length).toBeLessThan(whole.length / 2);
-    expect(await page.locator(".note-card[data-first] .writing").evaluate((el) => el.innerHTML)).toBe(part);
+    const writing = page.locator(".note-card[data-first] .writing");
+    expect(await writing.evaluate((el) => el.innerHTML)).toBe(part);
+    // Both pictures are of writing put in anew, so both are painted alike: painted on the CPU, a repaint of the
+    // writing draws the tilted paper's anti-aliased bottom edge a few levels apart from the card's first painting.
+    await writing.evaluate((el, html) => (el.innerHTML = html), part);
     const withPart = await firstCard("part.png");
-    await page.locator(".note-card[data-first] .writing").evaluate((el, html) => (el.innerHTML = html), whole);
+    await writing.evaluate((el, html) => (el.innerHTML = html), whole);
     const withWhole = await firstCard("whole.png");
     expect(pixelsApart(withPart, withWhole)).toBe(0);
     // The check tells writing apart: the next card, another note's, is far from it.
