@@ -229,7 +229,7 @@ void NoteRowWriter::operator()(const Statement& row, std::string& out, Note& whe
   where.desktop = desktop_;
   append_json_key(out, "desktop");
   out += desktop_json_;
-  where.placement = placement_from_stored(std::string(row.text_view(3)));
+  where.placement = placement_from_stored(row.text(3));
   append_json_key(out, "placement");
   append_json_string(out, placement_name(where.placement));
   where.hidden = row.boolean(4);
