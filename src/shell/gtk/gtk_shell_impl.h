@@ -101,9 +101,6 @@ WebKitSettings* make_web_settings(bool accelerated_compositing);
 // else as the window is.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
                              std::optional<bool> see_through = std::nullopt);
-// Binds the host's view and content manager to it: its page's calls, the
-// navigation rules, its presses (a view taken over by another host is bound anew).
-void bind_web_view(GtkShell::Host& host);
 // Puts the host's view into its window (gtk_windows.cpp).
 void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // The window shows what is behind it: it was asked to be see-through and the
