@@ -123,6 +123,8 @@ bool pointer_over(const GtkShell::Host& host);
 // and starts asleep when its picture is on disk; false when it needs its view now.
 bool start_asleep(GtkShell::Impl& impl, GtkShell::Host& host);
 void wake(GtkShell::Impl& impl, GtkShell::Host& host, WakeReason reason);
+// How many windows that may sleep have a view now: the pool kLiveViews bounds.
+std::size_t live_sleepers(const GtkShell::Impl& impl);
 // The window's view was made; its page has drawn (input and held
 // announcements are handed over).
 void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host);

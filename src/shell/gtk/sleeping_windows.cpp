@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -233,19 +234,11 @@ gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
 
 bool focused(const Host& host) { return gtk_window_is_active(GTK_WINDOW(host.window)); }
 
-std::size_t live_sleepers(const GtkShell::Impl& impl) {
-  std::size_t live = 0;
-  for (const Host* host : impl.views)
-    if (host->expected) ++live;
-  return live;
+bool sleepers_waiting(const GtkShell::Impl& impl) {
+  return std::any_of(impl.waiting.begin(), impl.waiting.end(), [](const Host* host) { return host->expected.has_value(); });
 }
 
-bool under_pressure(const GtkShell::Impl& impl) {
-  if (live_sleepers(impl) > kLiveViews) return true;
-  for (const Host* host : impl.waiting)
-    if (host->expected) return true;
-  return false;
-}
+bool under_pressure(const GtkShell::Impl& impl) { return live_sleepers(impl) > kLiveViews || sleepers_waiting(impl); }
 
 SleepState state_of(const Host& host) {
   SleepState s;
@@ -395,9 +388,7 @@ gboolean sleep_clock(gpointer data) {
   auto& impl = *static_cast<GtkShell::Impl*>(data);
   if (!impl.keeper) return G_SOURCE_CONTINUE;
   const bool pressure = under_pressure(impl);
-  bool notes_waiting = false;
-  for (const Host* host : impl.waiting) notes_waiting = notes_waiting || host->expected.has_value();
-  end_unused_spare(impl, live_sleepers(impl) > 0 || notes_waiting);
+  end_unused_spare(impl, live_sleepers(impl) > 0 || sleepers_waiting(impl));
   if (impl.spare_wanted && impl.loading.empty()) {
     keep_spare_page(impl, impl.spare_wanted == 2);
     impl.spare_wanted = 0;
@@ -455,6 +446,11 @@ bool start_asleep(GtkShell::Impl& impl, Host& host) {
   host.asleep = host.picture != nullptr;
   if (host.asleep) tell("asleep", host);
   return host.asleep;
+}
+
+std::size_t live_sleepers(const GtkShell::Impl& impl) {
+  return static_cast<std::size_t>(
+      std::count_if(impl.views.begin(), impl.views.end(), [](const Host* host) { return host->expected.has_value(); }));
 }
 
 void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {
