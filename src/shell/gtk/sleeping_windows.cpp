@@ -8,7 +8,6 @@
 // page, in order, once the page has drawn: nothing typed into a waking note
 // is lost. The rules of when are in shell/sleep_policy.h.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <filesystem>
 
 #include "shell/gtk/gtk_shell_impl.h"
+#include "shell/private_file.h"
 
 namespace quova {
 
@@ -78,23 +78,11 @@ cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Written beside its place and moved there, readable by the user alone: the
-// picture shows the writing.
+// Readable by the user alone: the picture shows the writing.
 bool save_picture(cairo_surface_t* surface, const std::filesystem::path& file) {
-  const std::filesystem::path part = file.string() + ".part";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  int closure = fd;
-  const bool written = cairo_surface_write_to_png_stream(surface, write_to_fd, &closure) == CAIRO_STATUS_SUCCESS;
-  const bool closed = ::close(fd) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  return !ec;
+  return write_private_file(file, [surface](int fd) {
+    return cairo_surface_write_to_png_stream(surface, write_to_fd, &fd) == CAIRO_STATUS_SUCCESS;
+  });
 }
 
 cairo_surface_t* load_picture(const Host& host, const std::filesystem::path& file) {
