@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/clock.h"
+#include "core/stable_digest.h"
 #include "model/json_read.h"
 #include "model/record_json.h"
 #include "store/settings_store.h"
@@ -25,36 +26,22 @@ constexpr std::chrono::minutes kAgingClock{10};
 constexpr std::string_view kPictureSuffix = ".png";
 constexpr std::string_view kPartSuffix = ".part";
 
-// 64-bit FNV-1a: a stable digest, the same in every run and build.
+// Each field is written with its length, so no two different sets of fields
+// read the same.
 class Digest {
  public:
-  // Each field is written with its length, so no two different sets of
-  // fields read the same.
   Digest& add(std::string_view text) {
-    const std::string size = std::to_string(text.size()) + ":";
-    mix(size);
-    mix(text);
+    digest_.mix(std::to_string(text.size()) + ":").mix(text);
     return *this;
   }
   Digest& add(double value) { return add(std::string_view(to_compact(Json(value)))); }
   Digest& add(bool value) { return add(std::string_view(value ? "1" : "0")); }
   Digest& add(int value) { return add(std::string_view(std::to_string(value))); }
 
-  std::string hex() const {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 0; i < 16; ++i) out[15 - i] = kDigits[(hash_ >> (4 * i)) & 0xF];
-    return out;
-  }
+  std::string hex() const { return digest_.hex(); }
 
  private:
-  void mix(std::string_view text) {
-    for (unsigned char c : text) {
-      hash_ ^= c;
-      hash_ *= 0x100000001b3ULL;
-    }
-  }
-  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+  StableDigest digest_;
 };
 
 bool safe_id(std::string_view id) {

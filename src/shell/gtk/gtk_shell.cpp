@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/error.h"
+#include "core/stable_digest.h"
 #include "shell/autostart.h"
 #include "shell/desktop_paths.h"
 #include "shell/gtk/gtk_shell_impl.h"
@@ -119,20 +120,9 @@ void GtkShell::refresh_pictures() {
 // The embedded files' names carry their content's hash, and their sizes
 // change with them: together they stand for the pages' look.
 std::string GtkShell::look_stamp() {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  auto mix = [&](std::string_view text) {
-    for (unsigned char c : text) {
-      hash ^= c;
-      hash *= 0x100000001b3ULL;
-    }
-  };
-  for (const EmbeddedFile& file : embedded_pages()) {
-    mix(file.path);
-    mix(std::to_string(file.size));
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  StableDigest digest;
+  for (const EmbeddedFile& file : embedded_pages()) digest.mix(file.path).mix(std::to_string(file.size));
+  return digest.hex();
 }
 
 void GtkShell::set_compositing_handler(std::function<void()> on_change) {
