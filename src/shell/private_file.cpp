@@ -8,7 +8,7 @@
 namespace quova {
 
 bool write_private_file(const std::filesystem::path& file, const std::function<bool(int fd)>& write) {
-  const std::filesystem::path part = file.string() + ".part";
+  const std::filesystem::path part = file.string() + std::string(kPrivatePartSuffix);
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool written = write(fd);

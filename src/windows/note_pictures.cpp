@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "core/stable_digest.h"
 #include "model/json_read.h"
 #include "model/record_json.h"
+#include "shell/private_file.h"
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "windows/desktop_windows.h"
@@ -24,7 +26,6 @@ constexpr std::array<std::int64_t, 3> kAgeStepsDays{3, 7, 21};
 // enough, as the pages' own clock does.
 constexpr std::chrono::minutes kAgingClock{10};
 constexpr std::string_view kPictureSuffix = ".png";
-constexpr std::string_view kPartSuffix = ".part";
 
 // Each field is written with its length, so no two different sets of fields
 // read the same.
@@ -92,18 +93,26 @@ std::optional<std::string> key_of_page_state(App& app, const std::string& label,
   }
 }
 
+// Removes each file of the folder that `gone` picks; returns how many went.
+std::size_t remove_files_where(const std::filesystem::path& folder,
+                               const std::function<bool(const std::filesystem::path&)>& gone) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code failed;
+    if (gone(it->path()) && std::filesystem::remove(it->path(), failed)) ++removed;
+  }
+  return removed;
+}
+
 // A note's pictures of other keys show what it no longer is: writing since
 // changed or taken out stays on disk no longer than this.
 void remove_stale_pictures(const std::filesystem::path& folder, const std::string& id,
                            const std::filesystem::path& current) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& path = it->path();
-    // A half-written one may be the shell's picture of this very key, on its way.
-    if (path == current || path.extension() != kPictureSuffix || picture_note_id(path) != id) continue;
-    std::error_code gone;
-    std::filesystem::remove(path, gone);
-  }
+  // A half-written one may be the shell's picture of this very key, on its way.
+  remove_files_where(folder, [&](const std::filesystem::path& path) {
+    return path != current && path.extension() == kPictureSuffix && picture_note_id(path) == id;
+  });
 }
 
 void age_pictures_later(App& app) {
@@ -148,7 +157,7 @@ std::optional<std::filesystem::path> picture_file(const std::filesystem::path& f
 
 std::optional<std::string> picture_note_id(const std::filesystem::path& file) {
   std::string name = file.filename().string();
-  if (name.ends_with(kPartSuffix)) name.resize(name.size() - kPartSuffix.size());
+  if (name.ends_with(kPrivatePartSuffix)) name.resize(name.size() - kPrivatePartSuffix.size());
   if (!name.ends_with(kPictureSuffix)) return std::nullopt;
   name.resize(name.size() - kPictureSuffix.size());
   const auto dot = name.find('.');
@@ -169,18 +178,11 @@ bool prepare_pictures_folder(const std::filesystem::path& folder) {
 }
 
 std::size_t remove_pictures_except(const std::filesystem::path& folder, const std::set<std::string>& keep) {
-  std::size_t removed = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& path = it->path();
+  return remove_files_where(folder, [&](const std::filesystem::path& path) {
+    if (path.filename().string().ends_with(kPrivatePartSuffix)) return true;
     const auto id = picture_note_id(path);
-    const bool part = path.filename().string().ends_with(kPartSuffix);
-    if (!id && !part) continue;
-    if (id && !part && keep.count(*id)) continue;
-    std::error_code gone;
-    if (std::filesystem::remove(path, gone)) ++removed;
-  }
-  return removed;
+    return id && !keep.count(*id);
+  });
 }
 
 std::optional<WindowPicture> expected_note_picture(App& app, const Note& note, double margin) {
