@@ -105,13 +105,8 @@ export class EventHub {
   async ask(event: string, payload: unknown = null): Promise<null> {
     const set = this.handlers.get(event);
     if (!set) return null;
-    const waits = [...set].map((handler) => {
-      try {
-        return Promise.resolve(handler(payload));
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    });
+    // Each handler runs at once, in order; one that throws counts as failed.
+    const waits = [...set].map(async (handler) => handler(payload));
     for (const result of await Promise.allSettled(waits)) {
       if (result.status === "rejected") console.error(`handler of ${event} failed`, result.reason);
     }

@@ -12,6 +12,7 @@ import { webkitPages, type WebKitPage } from "./webkitKit";
 import { contentHtml, parseContent } from "../assets/editor/content";
 import { previewDoc } from "../assets/dashboard/preview";
 import type { Note } from "../assets/records";
+import { makeNote } from "../tests/support/fakeProgram";
 
 const kit = webkitPages();
 const SIZE = { width: 1100, height: 760 };
@@ -32,32 +33,20 @@ const lastText = "the very last note";
 function libraryNote(i: number): Note {
   const lines = i === 0 ? LONG : [i === COUNT - 1 ? lastText : `note ${i + 1}`];
   const time = 1_600_000_000_000 + i * 1000;
-  return {
+  return makeNote({
     id: `lib-${String(i).padStart(4, "0")}`,
-    boardId: null,
     desktop: null,
     placement: "all",
     hidden: true,
     content: doc(...lines),
     plain: lines.join("\n"),
-    doodle: "",
     color: ["canary", "sky", "mint", "pink"][i % 4],
-    pen: "handwriting",
     ink: "",
-    textSize: "M",
-    shape: "square",
     paper: i % 3 === 0 ? "lined" : "plain",
-    scale: 1,
-    collapsed: false,
-    x: 100,
-    y: 100,
-    monitor: null,
-    layer: null,
     createdAt: time,
     updatedAt: time,
     touchedAt: Date.now(),
-    deletedAt: null,
-  };
+  });
 }
 
 beforeAll(async () => {

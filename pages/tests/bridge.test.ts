@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { announceFirstPaint, httpBridge, labelFromAddress, readAnswer, setBridge, shell, webkitBridge } from "../assets/bridge";
+import { settle } from "./support/fakeProgram";
 
 describe("readAnswer", () => {
   it.each([
@@ -119,13 +120,15 @@ describe("webkitBridge", () => {
     await b.listen("flush-saves", () => done.push("nothing to wait for"));
     let answered: unknown;
     const asked = ask("flush-saves").then((answer) => (answered = answer));
-    await Promise.resolve();
-    await Promise.resolve();
+    // A timer's turn: every promise that could settle by now has.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(answered).toBeUndefined();
+    expect(done).toEqual(["nothing to wait for"]);
     release();
     await asked;
     expect(answered).toBeNull();
     expect(done).toEqual(["nothing to wait for", "saved"]);
+    expect(quiet).toHaveBeenCalledWith("handler of flush-saves failed", new Error("this one fails"));
     await expect(ask("nobody-listens")).resolves.toBeNull();
     quiet.mockRestore();
   });
@@ -212,18 +215,15 @@ describe("httpBridge", () => {
       return { ok: true, status: 200, text: async () => text };
     });
     const b = httpBridge({ fetch: fetch as never, EventSource: FakeEventSource as never, address: "http://127.0.0.1:1/note.html?id=n1" });
-    const flushed = async () => {
-      for (let i = 0; i < 20; i++) await Promise.resolve();
-    };
     const older = b.invoke("update_note", { id: "n1", patch: { plain: "old" } });
     const newer = b.invoke("update_note", { id: "n1", patch: { plain: "new" } });
     const other = b.invoke("touch_note", { id: "n2" });
     const free = b.invoke("list_notes");
-    await flushed();
+    await settle(20);
     expect([...replies.keys()].sort()).toEqual(["list_notes ", "touch_note n2", "update_note old"]);
     replies.get("update_note old")!('{"error":"database is locked"}');
     await expect(older).rejects.toBe("database is locked");
-    await flushed();
+    await settle(20);
     expect(replies.has("update_note new")).toBe(true);
     replies.get("update_note new")!('{"ok":"stored"}');
     await expect(newer).resolves.toBe("stored");

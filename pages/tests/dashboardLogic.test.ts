@@ -10,11 +10,12 @@ import {
   relativeTime,
   restoreMessage,
 } from "../assets/dashboard/logic";
-import { noteGroups } from "../assets/dashboard/library";
+import { deriveLibrary } from "../assets/dashboard/library";
 import type { NoteListItem } from "../assets/records";
 import { makeNote } from "./support/fakeProgram";
 
 const item = (id: string, status: string, location: string): NoteListItem => ({ ...makeNote({ id }), status, location });
+const noteGroups = (notes: readonly NoteListItem[]) => deriveLibrary(notes).groups;
 
 describe("counted texts", () => {
   it.each([

@@ -222,6 +222,28 @@ describe("a save that fails", () => {
     expect(sent).toHaveLength(2);
   });
 
+  it("counts a send that throws as a failed save, sent again like any other", async () => {
+    const sent: NotePatch[] = [];
+    const errors: unknown[] = [];
+    const saver = new NoteSaver({
+      send: (patch) => {
+        sent.push(patch);
+        if (sent.length === 1) throw new Error("no bridge yet");
+        return Promise.resolve(makeNote({ ...(patch as Partial<Note>) }));
+      },
+      onSaved: () => {},
+      onError: (error) => errors.push(error),
+    });
+    saver.edited(doc("typed"), "typed");
+    await expect(saver.flush()).resolves.toBeUndefined();
+    expect(errors).toEqual([new Error("no bridge yet")]);
+    expect(saver.hasPending).toBe(true);
+    vi.advanceTimersByTime(500);
+    await settle();
+    expect(sent.map((p) => p.plain)).toEqual(["typed", "typed"]);
+    expect(saver.busy).toBe(false);
+  });
+
   it("is not sent again when the note is gone", async () => {
     const sent: NotePatch[] = [];
     const saver = new NoteSaver({

@@ -102,6 +102,18 @@ describe("the folded strip's width", () => {
     expect(m.widths).toEqual([stripWidthFor(6 * PER_CHARACTER), stripWidthFor(6 * 12)]);
   });
 
+  it("tells nothing once it is gone, though the tag's font arrives after", async () => {
+    const fonts = fontsLoading();
+    Object.defineProperty(document, "fonts", { value: fonts, configurable: true });
+    const m = mount("📌", "Trip");
+    dispose!();
+    dispose = null;
+    fonts.finish();
+    await vi.waitFor(() => expect(fonts.load).toHaveBeenCalledTimes(1));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(m.widths).toEqual([]);
+  });
+
   it("tells the width it has when the tag's font cannot be loaded", async () => {
     const fonts = fontsLoading();
     fonts.load.mockImplementation(() => Promise.reject(new Error("no font")));

@@ -18,6 +18,9 @@ export function StripMeasure(props: { emoji: string; name: string; onWidth(width
   let told: number | null = null;
 
   function tell(): void {
+    // A font that arrives after the page took the board down: a tag out of
+    // the page has no width, and would shrink the strip to its least.
+    if (!tag.isConnected) return;
     const width = stripWidthFor(tag.getBoundingClientRect().width);
     if (width === told) return;
     told = width;

@@ -41,14 +41,22 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   const layout = createMemo(() => gridLayout(width(), heights(), props.minColumn, GRID_GAPS));
   const indexOf = createMemo(() => new Map(props.items.map((item, index) => [props.key(item), index])));
 
+  // Looked for once the grid is in the page, not on every scroll: the grid
+  // stays where it was put.
+  let foundScroller: HTMLElement | null | undefined;
+  const scrollerNow = () => {
+    if (foundScroller === undefined && grid.isConnected) foundScroller = scrollerOf(grid);
+    return foundScroller ?? null;
+  };
+
   // The band of the screen, a screen's height wider each way, in the grid's
   // own coordinates; a page that is not laid out counts as the window's height.
   const measure = () => {
     if (!grid.isConnected) return;
-    const scroller = scrollerOf(grid);
+    const scroller = scrollerNow();
     const own = grid.getBoundingClientRect();
     const screenTop = scroller ? scroller.getBoundingClientRect().top : 0;
-    const screenHeight = (scroller?.clientHeight || window.innerHeight) ?? 0;
+    const screenHeight = scroller?.clientHeight || window.innerHeight;
     const from = screenTop - own.top - screenHeight;
     const to = screenTop - own.top + 2 * screenHeight;
     setWidth(grid.clientWidth);
@@ -69,7 +77,7 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   );
 
   onMount(() => {
-    const scroller = scrollerOf(grid);
+    const scroller = scrollerNow();
     const target: HTMLElement | Window = scroller ?? window;
     target.addEventListener("scroll", measure, { passive: true });
     // A change of size anywhere above moves the grid: the view around it grows or shrinks.

@@ -5,7 +5,7 @@
 // change keeps its array, so whatever shows them has nothing to redo.
 import type { NoteListItem } from "../records";
 
-export const STATUS_ORDER = ["here", "everywhere", "elsewhere", "board", "missing", "hidden"];
+const STATUS_ORDER = ["here", "everywhere", "elsewhere", "board", "missing", "hidden"];
 
 export interface NoteGroup {
   /** What tells the group from every other: its board, or the place its title names. */
@@ -101,11 +101,6 @@ export function deriveLibrary(notes: readonly NoteListItem[], before?: Library):
     byBoard: keptByBoard,
     groups: before && sameItems(before.groups, groups) ? before.groups : groups,
   };
-}
-
-/** The groups of the "All notes" view (see deriveLibrary). */
-export function noteGroups(notes: readonly NoteListItem[]): readonly NoteGroup[] {
-  return deriveLibrary(notes).groups;
 }
 
 /** Whether two records hold the same values (a nested record, such as a desktop key, compared the same way). */

@@ -10,6 +10,7 @@ import { BoardActions, NoteActions, TrashActions } from "./actions";
 import { BoardCard } from "./BoardCard";
 import { emojiEntries } from "../board/menus";
 import { useDashboard } from "./controller";
+import { sameItems } from "./library";
 import { counted } from "./logic";
 import { CARD_WIDTH, NoteCard, noteCardHeight } from "./NoteCard";
 import { WindowedGrid } from "./WindowedGrid";
@@ -97,9 +98,7 @@ function BoardGrid(props: { boards: readonly BoardListItem[] }) {
 export function AllView() {
   const dash = useDashboard();
   const groupByKey = createMemo(() => new Map(dash.groups().map((group) => [group.key, group])));
-  const groupKeys = createMemo(() => dash.groups().map((group) => group.key), undefined, {
-    equals: (a, b) => a.length === b.length && a.every((key, i) => key === b[i]),
-  });
+  const groupKeys = createMemo(() => dash.groups().map((group) => group.key), undefined, { equals: sameItems });
   return (
     <section class="view view-all">
       <Title title="All notes" subtitle={`${counted(dash.notes().length, "note")}, wherever they are.`} />

@@ -65,11 +65,6 @@ export function describeMenu(entries: MenuEntry[]): { items: MenuItem[]; actions
  * closes; the chosen entry's action runs before this resolves. A menu that
  * cannot be built is not shown (the promise rejects).
  */
-/** Whether one of the page's native menus is showing. */
-export function menuOpen(): boolean {
-  return menusOpen > 0;
-}
-
 export async function popupMenu(entries: Maybe<Maybe<MenuEntry>[]>): Promise<void> {
   const { items, actions } = describeMenu(await resolveMenu(entries));
   let chosen: string | null;
@@ -91,9 +86,14 @@ const MENU_FOCUS_MS = 300;
 let menusOpen = 0;
 let menuClosedAt = Number.NEGATIVE_INFINITY;
 
+/** Whether one of the page's native menus is showing. */
+export function menuOpen(): boolean {
+  return menusOpen > 0;
+}
+
 /** Whether a native menu of this page is open or closed only a moment ago. */
 export function menuFocusReturning(): boolean {
-  return menusOpen > 0 || performance.now() - menuClosedAt < MENU_FOCUS_MS;
+  return menuOpen() || performance.now() - menuClosedAt < MENU_FOCUS_MS;
 }
 
 const sameDesktop = (a: DesktopKey | null | undefined, b: DesktopKey) => !!a && a.display === b.display && a.uuid === b.uuid;

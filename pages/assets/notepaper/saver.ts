@@ -171,12 +171,8 @@ export class NoteSaver {
   }
 
   private send(patch: NotePatch): Promise<Note> {
-    let sent: Promise<Note>;
-    try {
-      sent = Promise.resolve(this.options.send(patch));
-    } catch (error) {
-      sent = Promise.reject(error);
-    }
+    // A send that throws counts as a failed call, not as a throw out of here.
+    const sent = (async () => this.options.send(patch))();
     this.inFlight++;
     const settled = sent.then(
       (note) => {
@@ -189,11 +185,7 @@ export class NoteSaver {
         throw error;
       },
     );
-    const quiet = settled.then(
-      () => undefined,
-      () => undefined,
-    );
-    this.tail = Promise.all([this.tail, quiet]).then(() => undefined);
+    this.tail = Promise.allSettled([this.tail, settled]).then(() => undefined);
     return settled;
   }
 
