@@ -36,6 +36,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+from app_checks import start_compositor, xdotool  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("startup_run", os.path.join(here, "..", "startup", "run.py"))
@@ -110,13 +111,9 @@ def web_process_pss(memory):
     return sum(size for name, size in memory.values() if name.startswith("WebKitWebProces"))
 
 
-def xdotool(env, *args):
-    subprocess.run(["xdotool", *args], env=env, check=True)
-
-
 def search(x, env, build, origin):
     """ms from the last key of the search word to its results' first cards on screen; None if not seen."""
-    xdotool(env, "mousemove", str(origin[0] + SEARCH_FIELD[0]), str(origin[1] + SEARCH_FIELD[1]), "click", "1")
+    xdotool(env, "mousemove", origin[0] + SEARCH_FIELD[0], origin[1] + SEARCH_FIELD[1], "click", "1")
     time.sleep(1.0)
     watch = CardWatch(build, env, SEARCH_POINTS)
     try:
@@ -140,13 +137,12 @@ def run_one(args, program, count, compositor):
         if os.environ.get("QUOVA_PAGE_CONSOLE"):
             env["QUOVA_PAGE_CONSOLE"] = os.environ["QUOVA_PAGE_CONSOLE"]
         if compositor:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         env["DBUS_SESSION_BUS_ADDRESS"] = x.start_session_bus()
         folder = os.path.join(env["XDG_DATA_HOME"], APP_ID)
         subprocess.run([os.path.join(args.build, "bench", "seed_library"), folder, str(count), "--no-windows"],
                        check=True)
-        xdotool(env, "mousemove", "1279", "799")
+        xdotool(env, "mousemove", 1279, 799)
         app = x.start_on_bus([program], env, "app")
         result = {}
         if not wait_idle(app.pid):

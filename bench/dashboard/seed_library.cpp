@@ -24,6 +24,8 @@
 #include "store/database.h"
 #include "store/store.h"
 
+#include "../support/welcomed_core.h"
+
 namespace quova {
 namespace {
 
@@ -176,14 +178,9 @@ Board library_board(int i, bool windows) {
 }
 
 void seed(const std::filesystem::path& folder, int count, bool windows) {
-  std::filesystem::create_directories(folder);
-  Connection conn = open_database(folder / "wobbin.db");
-  run_migrations(conn);
-  Core core(std::move(conn));
-  set_setting(core, "welcomed", "1");
-  set_setting(core, "welcome-v2", "1");
+  const std::unique_ptr<Core> core = welcomed_core(folder);
   // One transaction: ten thousand commits would take longer than the benchmark.
-  core.with_db([&](Connection& db) {
+  core->with_db([&](Connection& db) {
     Transaction tx(db, "BEGIN IMMEDIATE");
     for (int i = 0; i < kBoards; ++i) upsert_board_row(db, library_board(i, windows));
     for (int i = 0; i < count; ++i) upsert_note_row(db, library_note(i, windows));

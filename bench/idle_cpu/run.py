@@ -22,43 +22,12 @@ import uuid
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+sys.path.insert(0, os.path.join(here, "..", "support"))
 from app_checks import close_dashboard_if_open, database, live_notes, window_with_role, x_output  # noqa: E402
+from processes import cpu_ticks, process_tree  # noqa: E402
 from xsession import XSession, end_pid, wait_until  # noqa: E402
 
 KNOTES_REFERENCE = 0.26  # CPU-s of knotes with 10 notes over 60 s, measured earlier on this kind of machine
-
-
-def parent_of(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return int(f.read().rsplit(")", 1)[-1].split()[1])
-    except (OSError, ValueError, IndexError):
-        return None
-
-
-def process_tree(root):
-    """`root` and every process below it."""
-    parents = {}
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            parent = parent_of(int(name))
-            if parent is not None:
-                parents[int(name)] = parent
-    tree, grew = {root}, True
-    while grew:
-        below = {pid for pid, parent in parents.items() if parent in tree} - tree
-        tree |= below
-        grew = bool(below)
-    return tree
-
-
-def cpu_ticks(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[-1].split()
-        return int(fields[11]) + int(fields[12])  # utime + stime
-    except (OSError, ValueError, IndexError):
-        return None
 
 
 def command_name(pid):

@@ -42,7 +42,10 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
-from xsession import XSession  # noqa: E402
+sys.path.insert(0, os.path.join(here, "..", "support"))
+from app_checks import start_compositor, xdotool  # noqa: E402
+from processes import cpu_ticks, process_table, process_tree  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 APP_ID = "com.ravix.wobbin"
 MIB = 1024 * 1024
@@ -51,37 +54,14 @@ MB = 1000 * 1000
 
 # --- the process tree and its memory
 
-def process_table():
-    table = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                text = f.read()
-        except OSError:
-            continue
-        command = text[text.find("(") + 1:text.rfind(")")]
-        fields = text.rsplit(")", 1)[-1].split()
-        table[int(name)] = (int(fields[1]), command)
-    return table
-
-
 def tree_pss(root_pid, field="Pss:"):
     """{pid: (name, bytes)} of root_pid and everything under it: PSS, or the
     sum of the fields named (Private_Clean: and Private_Dirty: give the memory
     no other process shares, which other programs on the machine cannot move)."""
     fields = field.split(",")
     table = process_table()
-    tree, grew = {root_pid}, True
-    while grew:
-        grew = False
-        for pid, (parent, _) in table.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
     found = {}
-    for pid in sorted(tree):
+    for pid in sorted(process_tree(root_pid, table)):
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 total = sum(int(line.split()[1]) * 1024 for line in f if line.split()[0] in fields)
@@ -182,30 +162,15 @@ def seed_xpad(env, count):
 
 def session(x):
     env = x.env()
-    x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    start_compositor(x, env)
     env["DBUS_SESSION_BUS_ADDRESS"] = x.start_session_bus()
     return env
 
 
 def cpu_seconds(root_pid):
     """User + system CPU time of root_pid and every process under it."""
-    total = 0
-    table = process_table()
-    tree, grew = {root_pid}, True
-    while grew:
-        grew = False
-        for pid, (parent, _) in table.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
-    for pid in tree:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[-1].split()
-            total += int(fields[11]) + int(fields[12])
-        except (OSError, IndexError, ValueError):
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
+    ticks = (cpu_ticks(pid) for pid in process_tree(root_pid))
+    return sum(t for t in ticks if t is not None) / os.sysconf("SC_CLK_TCK")
 
 
 def sleep_lines(x, what, log_name="app"):
@@ -213,13 +178,11 @@ def sleep_lines(x, what, log_name="app"):
 
 
 def wait_for(condition, limit, step=0.005):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
+    """What wait_until answers; None when the limit passes first."""
+    try:
+        return wait_until(condition, "the benchmark's condition", limit=limit, step=step)
+    except AssertionError:
+        return None
 
 
 def first_start(x, build, env, count):
@@ -229,23 +192,18 @@ def first_start(x, build, env, count):
     # An earlier build keeps no pictures: it says nothing of sleeping.
     slept = wait_for(lambda: asleep() > 0, limit=30, step=0.2) and \
         wait_for(lambda: asleep() >= count, limit=60 + count * 3, step=0.2)
-    app.terminate()
-    try:
-        app.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        app.kill()
-        app.wait()
+    x.stop(app)
     return bool(slept)
 
 
 def pointer_wake(x, env, points):
     """ms from the pointer entering a sleeping note until its page has drawn; None when it does not."""
     readies = len(sleep_lines(x, "ready"))
-    subprocess.run(["xdotool", "mousemove", str(points[0]), str(points[1])], env=env, check=True)
+    xdotool(env, "mousemove", points[0], points[1])
     start = time.monotonic()
     drawn = wait_for(lambda: len(sleep_lines(x, "ready")) > readies, limit=20)
     took = time.monotonic() - start if drawn else None
-    subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+    xdotool(env, "mousemove", 1279, 799)
     return took
 
 
@@ -255,7 +213,7 @@ def run_ours(args, build, count, measure_memory):
         env.update(kv.split("=", 1) for kv in args.env)
         env["QUOVA_SLEEP_LOG"] = "1"
         points = seed_ours(args.build, env, count)
-        subprocess.run(["xdotool", "mousemove", "1279", "799"], env=env, check=True)
+        xdotool(env, "mousemove", 1279, 799)
         pictures = first_start(x, build, env, count)
         # With more notes than the grid holds, the first paper painted anywhere is what counts.
         watch = Watch(args.build, env, points, windows=1 if count > 15 else count)

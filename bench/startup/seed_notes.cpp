@@ -18,6 +18,8 @@
 #include "store/store.h"
 #include "windows/window_geometry.h"
 
+#include "../support/welcomed_core.h"
+
 namespace quova {
 namespace {
 
@@ -41,15 +43,10 @@ Note seeded_note(int i) {
 }
 
 void seed(const std::filesystem::path& folder, int count) {
-  std::filesystem::create_directories(folder);
-  Connection conn = open_database(folder / "wobbin.db");
-  run_migrations(conn);
-  Core core(std::move(conn));
-  set_setting(core, "welcomed", "1");
-  set_setting(core, "welcome-v2", "1");
+  const std::unique_ptr<Core> core = welcomed_core(folder);
   for (int i = 0; i < count; ++i) {
     const Note note = seeded_note(i);
-    save_note(core, note);
+    save_note(*core, note);
     const Size size = note_window_size(note);
     std::printf("%g %g %g %g\n", note.x, note.y, size.w, size.h);
   }

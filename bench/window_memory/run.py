@@ -10,11 +10,11 @@ composites the screen, so the windows are opaque.
 
 import argparse
 import os
-import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
+from app_checks import start_compositor  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 
@@ -30,8 +30,7 @@ def main():
         for _ in range(args.rounds):
             with XSession() as x:
                 if not args.no_compositor:
-                    x.processes.append(subprocess.Popen(["xcompmgr"], env=x.env(), stdout=subprocess.DEVNULL,
-                                                        stderr=subprocess.DEVNULL))
+                    start_compositor(x, x.env())
                 run = x.run(["dbus-run-session", "--", os.path.abspath(args.program), "--mode", mode,
                              "--extra", args.extra], x.env(), timeout=300)
                 sys.stdout.write(run.stdout.decode("utf-8", "replace"))

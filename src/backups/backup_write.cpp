@@ -74,6 +74,7 @@ bool name_taken(const fs::path& path) {
 // A temporary file this old was left by a write that was killed: no write
 // takes anywhere near this long.
 constexpr std::chrono::hours kStalePart{1};
+// A backup is written under its own name with this ending, then renamed.
 constexpr std::string_view kPartSuffix = ".json.part";
 
 bool program_part_name(std::string_view name) {
@@ -129,7 +130,7 @@ void write_backup_file(const fs::path& path, const BackupFile& backup) {
   }
   const std::string text = backup_text(backup);
   fs::path temp = path;
-  temp.replace_extension(".json.part");
+  temp.replace_extension(kPartSuffix);
   write_temporary(temp, text);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int error_number = errno;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "commands/args.h"
 #include "core/app.h"
@@ -28,20 +29,20 @@ struct Call {
 // through a tree of values).
 class CommandResult {
  public:
-  CommandResult(Json value) : value_(std::move(value)) {}  // NOLINT: every body returns a Json
+  CommandResult(Json value) : answer_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: every body returns a Json
   static CommandResult compact_text(std::string text) {
     CommandResult result(nullptr);
-    result.text_ = std::move(text);
-    result.written_ = true;
+    result.answer_.emplace<1>(std::move(text));
     return result;
   }
   // The compact JSON text of the answer.
-  std::string take_text() && { return written_ ? std::move(text_) : to_compact(value_); }
+  std::string take_text() && {
+    if (auto* text = std::get_if<1>(&answer_)) return std::move(*text);
+    return to_compact(std::get<0>(answer_));
+  }
 
  private:
-  Json value_;
-  std::string text_;
-  bool written_ = false;
+  std::variant<Json, std::string> answer_;
 };
 
 using CommandBody = std::function<CommandResult(const Call&)>;

@@ -4,9 +4,9 @@
 // text that is not valid UTF-8 must never make a write fail.
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -130,10 +130,6 @@ void write_escaped(std::string& out, unsigned char c) {
       out += kHex[c & 0xF];
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Whether any of the 8 bytes of `w` needs more than a copy: a control
 // character, a quote, a backslash or a byte of a longer UTF-8 sequence.

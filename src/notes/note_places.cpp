@@ -131,13 +131,12 @@ Json reveal_result_json(const RevealResult& result) {
 }
 
 RevealResult reveal_note(App& app, const std::string& id) {
-  std::vector<NoteListItem> items = list_notes(app);
-  auto item =
-      std::find_if(items.begin(), items.end(), [&](const NoteListItem& i) { return i.note.id == id; });
-  if (item == items.end()) throw Error("note " + id + " not found");
+  // Only this note is read, not the whole list it was picked from.
+  const std::optional<Note> note = get_note_row(app.core(), id);
+  if (!note || note->deletedAt) throw Error("note " + id + " not found");
 
-  RevealResult result{false, item->location};
-  auto label = window_showing(app, item->note);
+  RevealResult result{false, NotePlaces(app).of(*note).location};
+  auto label = window_showing(app, *note);
   if (label && app.shell().has_window(*label)) {
     float_for_a_while(app, *label);
     announce(app, "note-reveal", Json{{"noteId", id}});

@@ -162,13 +162,11 @@ void Statement::invalid_utf8(int column) const {
   throw Error("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + column_name(column));
 }
 
-std::string_view Statement::text_view(int column) const {
+std::string Statement::text(int column) const {
   std::string_view text = unchecked_text_view(column);
   if (!valid_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size())) invalid_utf8(column);
-  return text;
+  return std::string(text);
 }
-
-std::string Statement::text(int column) const { return std::string(text_view(column)); }
 
 std::optional<std::string> Statement::optional_text(int column) const {
   if (kind(column) == ColumnKind::Null) return std::nullopt;

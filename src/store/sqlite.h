@@ -86,10 +86,9 @@ class Statement {
   // Strict reads: a value of another storage kind throws
   // "Invalid column type {kind} at index: {i}, name: {name}".
   std::string text(int column) const;
-  // As text(), without the copy: valid until the statement steps or ends.
-  std::string_view text_view(int column) const;
-  // As text_view(), leaving the UTF-8 check to the caller, who reports a
-  // failed one with invalid_utf8().
+  // As text(), without the copy (valid until the statement steps or ends) and
+  // leaving the UTF-8 check to the caller, who reports a failed one with
+  // invalid_utf8().
   std::string_view unchecked_text_view(int column) const;
   [[noreturn]] void invalid_utf8(int column) const;
   std::optional<std::string> optional_text(int column) const;

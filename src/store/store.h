@@ -110,16 +110,26 @@ void insert_link_row(Connection& conn, const Link& link);
 std::int64_t next_board_sort_in(Connection& conn);
 void set_setting_in(Connection& conn, const std::string& key, const std::string& value);
 Note note_from_row(const Statement& row);
-// note_from_row for the rows of one statement: a desktop text equal to the
+// The desktop column of one statement's note rows: a text equal to the
 // previous row's is not parsed again, as most notes share a few desktops.
+class NoteDesktopColumn {
+ public:
+  // Reads the row's desktop; true when its text differs from the previous row's.
+  bool read(const Statement& row);
+  const std::optional<DesktopKey>& key() const { return key_; }
+
+ private:
+  bool read_any_ = false;
+  std::optional<std::string> text_;
+  std::optional<DesktopKey> key_;
+};
+// note_from_row for the rows of one statement.
 class NoteRowReader {
  public:
   Note operator()(const Statement& row);
 
  private:
-  bool read_any_ = false;
-  std::optional<std::string> desktop_text_;
-  std::optional<DesktopKey> desktop_;
+  NoteDesktopColumn desktop_;
 };
 // A note row written straight as the JSON members of its Note ("id" to
 // "deletedAt", no braces), exactly as note_to_json writes the record, with the
@@ -131,9 +141,7 @@ class NoteRowWriter {
   void operator()(const Statement& row, std::string& out, Note& where);
 
  private:
-  bool read_any_ = false;
-  std::optional<std::string> desktop_text_;
-  std::optional<DesktopKey> desktop_;
+  NoteDesktopColumn desktop_;
   std::string desktop_json_;
 };
 Board board_from_row(const Statement& row);

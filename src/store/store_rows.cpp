@@ -156,17 +156,21 @@ void bind_link(Statement& stmt, const Link& link) {
 
 Note note_from_row(const Statement& row) { return NoteRowReader{}(row); }
 
+bool NoteDesktopColumn::read(const Statement& row) {
+  auto text = row.optional_text(2);
+  if (read_any_ && text == text_) return false;
+  key_ = desktop_key_from_json(text);
+  text_ = std::move(text);
+  read_any_ = true;
+  return true;
+}
+
 Note NoteRowReader::operator()(const Statement& row) {
   Note note;
   note.id = row.text(0);
   note.boardId = row.optional_text(1);
-  auto desktop_text = row.optional_text(2);
-  if (!read_any_ || desktop_text != desktop_text_) {
-    desktop_ = desktop_key_from_json(desktop_text);
-    desktop_text_ = std::move(desktop_text);
-    read_any_ = true;
-  }
-  note.desktop = desktop_;
+  desktop_.read(row);
+  note.desktop = desktop_.key();
   note.placement = placement_from_stored(row.text(3));
   note.hidden = row.boolean(4);
   note.content = row.text(5);
@@ -219,17 +223,11 @@ void NoteRowWriter::operator()(const Statement& row, std::string& out, Note& whe
   } else {
     out += "null";
   }
-  auto desktop_text = row.optional_text(2);
-  if (!read_any_ || desktop_text != desktop_text_) {
-    desktop_ = desktop_key_from_json(desktop_text);
-    desktop_json_ = desktop_ ? to_compact(desktop_key_to_json(*desktop_)) : "null";
-    desktop_text_ = std::move(desktop_text);
-    read_any_ = true;
-  }
-  where.desktop = desktop_;
+  if (desktop_.read(row)) desktop_json_ = desktop_.key() ? to_compact(desktop_key_to_json(*desktop_.key())) : "null";
+  where.desktop = desktop_.key();
   append_json_key(out, "desktop");
   out += desktop_json_;
-  where.placement = placement_from_stored(std::string(row.text_view(3)));
+  where.placement = placement_from_stored(row.text(3));
   append_json_key(out, "placement");
   append_json_string(out, placement_name(where.placement));
   where.hidden = row.boolean(4);

@@ -70,6 +70,16 @@ class Restore : public ::testing::Test {
 
   fs::path safety_dir() { return t.dir.path() / "Safety backups"; }
 
+  // Adds the note and a trashed twin of it, to show what a restore does to the trash.
+  static void add_with_trashed_twin(BackupFile& backup, const Note& note, const std::string& twin_id,
+                                    std::int64_t deleted_at) {
+    Note twin = note;
+    twin.id = twin_id;
+    twin.deletedAt = deleted_at;
+    backup.notes.push_back(note);
+    backup.notes.push_back(std::move(twin));
+  }
+
   // Makes every insert into `table` fail, as a full disk or a broken file would.
   void break_inserts(const std::string& table) {
     t.core().with_db([&](Connection& conn) {
@@ -176,11 +186,7 @@ TEST_F(Restore, ReplaceHidesLooseNotesWhoseDesktopIsNotHere) {
   BackupFile backup = sample_backup();
   Note elsewhere = support::plain_note("elsewhere", 20);
   elsewhere.desktop = DesktopKey{"windows", "AAAAAAAA-0000-4000-8000-000000000001", 2, "desktop", "Work"};
-  Note trashed_elsewhere = elsewhere;
-  trashed_elsewhere.id = "trashed elsewhere";
-  trashed_elsewhere.deletedAt = 30;
-  backup.notes.push_back(elsewhere);
-  backup.notes.push_back(trashed_elsewhere);
+  add_with_trashed_twin(backup, elsewhere, "trashed elsewhere", 30);
   Json result = call("restore_backup", {{"path", write_backup(backup).string()}, {"replace", true}});
   EXPECT_EQ(result, Json::parse(R"({"notes":4,"boards":1,"offDesktop":1})"));
   Note stored = load_note(t.core(), "elsewhere");
@@ -196,11 +202,7 @@ TEST_F(Restore, ReplaceLeavesNoLiveNoteOnABoardTheFileDoesNotHold) {
   stranded.boardId = "board-gone";
   stranded.x = 30;
   stranded.y = 40;
-  Note trashed = stranded;
-  trashed.id = "trashed on the gone board";
-  trashed.deletedAt = 50;
-  backup.notes.push_back(stranded);
-  backup.notes.push_back(trashed);
+  add_with_trashed_twin(backup, stranded, "trashed on the gone board", 50);
   Json result = call("restore_backup", {{"path", write_backup(backup).string()}, {"replace", true}});
   EXPECT_EQ(result, Json::parse(R"({"notes":4,"boards":1,"offDesktop":0})"));
 

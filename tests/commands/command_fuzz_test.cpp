@@ -26,6 +26,7 @@
 #include "store/store.h"
 #include "support/nested_json.h"
 #include "support/sample_records.h"
+#include "support/stored_places.h"
 #include "support/test_app.h"
 
 namespace quova {
@@ -281,19 +282,6 @@ class PlaceFuzz : public CommandFuzz {
     t.shell.fire_window_event(one_of(labels), WindowEvent{WindowEventKind::Moved, {extreme(), extreme()}});
   }
 
-  std::int64_t infinite_rows() {
-    constexpr const char* kInfinite = " > 1.7976931348623157e308";
-    const std::string sql = std::string("SELECT (SELECT COUNT(*) FROM notes WHERE abs(x)") + kInfinite +
-                            " OR abs(y)" + kInfinite + " OR abs(scale)" + kInfinite +
-                            ") + (SELECT COUNT(*) FROM boards WHERE abs(x)" + kInfinite + " OR abs(y)" + kInfinite +
-                            " OR abs(w)" + kInfinite + " OR abs(h)" + kInfinite + " OR abs(zoom)" + kInfinite + ")";
-    return t.core().with_db([&](Connection& conn) {
-      Statement stmt = conn.prepare(sql);
-      stmt.step();
-      return stmt.integer(0);
-    });
-  }
-
   std::mt19937 rng_{kSeed};
 };
 
@@ -316,10 +304,10 @@ TEST_F(PlaceFuzz, ExtremeFiniteInputsNeverStoreAnInfinitePlaceAndBackupsStillWor
     ASSERT_TRUE(reply.has_value()) << what;
     // As the command left it: a drag it started may store the window's place
     // later, but a backup may come first.
-    ASSERT_EQ(infinite_rows(), 0) << what;
+    ASSERT_EQ(support::rows_with_infinite_places(t.core()), 0) << what;
     move_some_window();
     t.shell.advance(std::chrono::milliseconds(500));  // the place saves after moves, the ends of drags
-    ASSERT_EQ(infinite_rows(), 0) << what << ", then a window moved";
+    ASSERT_EQ(support::rows_with_infinite_places(t.core()), 0) << what << ", then a window moved";
     if (round % 50 == 0) {
       auto written = t.shell.invoke("dashboard", "backup_to_file", {{"path", backup}});
       ASSERT_TRUE(written && written->ok) << what << ": " << (written ? written->body : "no answer");

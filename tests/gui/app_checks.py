@@ -1,6 +1,7 @@
 """What the app checks under X share: a tally of checks, reading the app's
 database while it runs, and finding and measuring its windows by their role."""
 
+import contextlib
 import json
 import os
 import re
@@ -49,6 +50,11 @@ def margin(db_path, composited=False):
     except ValueError:
         effects = True
     return 22 if effects is not False and composited else 0
+
+
+def xdotool(env, *steps):
+    """Runs xdotool's `steps` (numbers or words) in the session, as a user's pointer and keys."""
+    subprocess.run(["xdotool"] + [str(step) for step in steps], env=env, check=True, timeout=60)
 
 
 def x_output(env, *args):
@@ -219,16 +225,36 @@ def welcome_note_id(db_path, pid):
     return notes[0]
 
 
-def first_start(x, program, env, db_path, log_name="first"):
+@contextlib.contextmanager
+def app_running(x, program, env, log_name="app"):
+    """The program started in the session `x` for the `with` block, which gets
+    (its session wrapper, its pid); ended (and reaped) when the block ends,
+    however it ends, so that the next start finds none of its windows. What it
+    said is printed when any check has failed by then."""
+    from xsession import end_pid
+
+    wrapper, pid = x.start_app(program, env, log_name=log_name)
+    try:
+        yield wrapper, pid
+    finally:
+        if failures:
+            print(x.log(log_name))
+        end_pid(pid)
+
+
+def first_start(x, program, env, db_path, log_name="first", shown=False):
     """A first start on a clean profile, ended once the welcome note is written
-    whole, so that checks can change the database while the program is away.
-    Answers the note's id; None (a failed check, the program's log printed)
-    when the program ended first."""
+    whole, so that checks can change the database while the program is away;
+    with `shown`, only once the note's window shows too (set-up is over by
+    then). Answers the note's id; None (a failed check, the program's log
+    printed) when the program ended first."""
     from xsession import end_pid
 
     _, pid = x.start_app(program, env, log_name=log_name)
     try:
         note_id = welcome_note_id(db_path, pid)
+        if note_id is not None and shown:
+            shown_window(env, "note-" + note_id, pid=pid)
     finally:
         end_pid(pid)
     if note_id is None:
@@ -287,6 +313,5 @@ def start_compositor(session, env):
     composited screen from its first window on."""
     from xsession import wait_until
 
-    session.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL))
+    session.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: '"xcompmgr"' in x_output(env, "xwininfo", "-root", "-children"), "xcompmgr", limit=30)

@@ -11,9 +11,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, first_start, query, shown_window,  # noqa: E402
+from app_checks import (app_running, check, database, finish, first_start, query, shown_window,  # noqa: E402
                         welcome_note_in_hand, window_with_role, x_output)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 # Clear of the welcome note, which opens in the middle of the 1280 x 800 screen.
 BOARD = {"id": "gui-board", "name": "Desk", "x": 820, "y": 100, "w": 420, "h": 380}
@@ -86,8 +86,7 @@ def main(program):
             return finish()
         add_board(db_path)
 
-        _, pid = x.start_app(program, env, log_name="second")
-        try:
+        with app_running(x, program, env, log_name="second") as (_, pid):
             wid, facts = shown_window(env, "board-" + BOARD["id"], pid=pid)
             check(bool(wid), "the board's window is shown")
             if wid:
@@ -111,15 +110,10 @@ def main(program):
                     pass
                 check(board_row(db_path)[:4] == MOVED_TO + (BOARD["w"], BOARD["h"]),
                       "the moved board's place is stored, its size kept (%s)" % (board_row(db_path),))
-        finally:
-            if failures:
-                print(x.log("second"))
-            end_pid(pid)
 
         # Folded while the program is away: the next start opens the strip.
         write(db_path, "UPDATE boards SET collapsed = 1 WHERE id = ?", (BOARD["id"],))
-        _, pid = x.start_app(program, env, log_name="third")
-        try:
+        with app_running(x, program, env, log_name="third") as (_, pid):
             wid, facts = shown_window(env, "board-" + BOARD["id"], pid=pid)
             check((facts.get("x"), facts.get("y")) == MOVED_TO,
                   "after a restart the board opens where it was moved (got %s, %s)" % (facts.get("x"), facts.get("y")))
@@ -127,10 +121,6 @@ def main(program):
                   "a folded board opens as its strip (got %sx%s)" % (facts.get("width"), facts.get("height")))
             check(note_id is not None and window_with_role(env, "note-%s" % note_id, pid) is None,
                   "the pinned note gets no window of its own")
-        finally:
-            if failures:
-                print(x.log("third"))
-            end_pid(pid)
     return finish()
 
 

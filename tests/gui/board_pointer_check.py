@@ -21,9 +21,9 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, query, shown_window,  # noqa: E402
+from app_checks import (app_running, xdotool, check, database, finish, first_start, query, shown_window,  # noqa: E402
                         start_compositor, window_facts, window_pixels)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BOARD = {"name": "Folded board", "x": 60, "y": 60, "w": 640, "h": 440}
 LONG = {"name": "A board whose name is far too long for any strip", "x": 700, "y": 660}
@@ -61,10 +61,6 @@ def note_place(db_path, note_id):
     return rows[0] if rows else None
 
 
-def pointer(env, *steps):
-    subprocess.run(["xdotool"] + [str(step) for step in steps], env=env, check=True, timeout=30)
-
-
 def drag(env, start, by, keys=()):
     """Presses at `start`, moves by `by` in ten steps and lets go, with `keys` held throughout."""
     steps = ["mousemove", start[0], start[1]]
@@ -74,7 +70,7 @@ def drag(env, start, by, keys=()):
         steps += ["mousemove", start[0] + by[0] * i // 10, start[1] + by[1] * i // 10, "sleep", "0.03"]
     steps += ["sleep", "0.2", "mouseup", "1"]
     steps += [item for key in keys for item in ("keyup", key)]
-    pointer(env, *steps)
+    xdotool(env, *steps)
 
 
 def settled(condition, what, limit=20):
@@ -146,11 +142,11 @@ def pick_up_small_note(env, db_path, wid, facts, note_id, artifacts):
 
     def toolbar_shows():
         # A page that was still loading missed the pointer's coming: it moves a little each time.
-        pointer(env, "mousemove", grab[0], grab[1] + next(nudges) % 2, "sleep", "0.2")
+        xdotool(env, "mousemove", grab[0], grab[1] + next(nudges) % 2, "sleep", "0.2")
         return share_at(env, wid, facts, top_of_note, toolbar_white) > 0.05
 
     shows = settled(toolbar_shows, "the note's toolbar to show")
-    pointer(env, "mousemove", grab[0], grab[1], "sleep", "0.3")
+    xdotool(env, "mousemove", grab[0], grab[1], "sleep", "0.3")
     path = shot(env, wid, artifacts, "board-small-note-toolbar.png")
     check(bool(shows), "the pointer over the small note's strip shows its toolbar (%s)" % path)
     drag(env, grab, (80, 60))
@@ -186,7 +182,7 @@ def add_room(env, db_path, wid, facts, board_id, artifacts):
 def fold_from_its_tool(env, db_path, wid, facts, board_id, artifacts):
     # The tools sit at the top right, the fold tool fifth of seven (26 px each, 1 px apart, 2 px padding).
     tool = (facts["x"] + facts["width"] - 14 - 8 - 2 - 2 * 27 - 13, facts["y"] + 14 + 8 + 2 + 13)
-    pointer(env, "mousemove", tool[0] - 40, tool[1] + 40, "sleep", "0.3", "mousemove", tool[0], tool[1], "sleep",
+    xdotool(env, "mousemove", tool[0] - 40, tool[1] + 40, "sleep", "0.3", "mousemove", tool[0], tool[1], "sleep",
             "0.3", "click", "1", "sleep", "0.2", "mousemove", 1200, 300)
     settled(lambda: (board_row(db_path, board_id) or (0, 0, 0, 0))[3] == 1, "the board to fold")
     strip = settled(lambda: (lambda f: f if f and f["height"] == 46 else None)(window_facts(env, wid)),
@@ -222,17 +218,11 @@ def main(program, artifacts, composited):
         db_path = database(env)
         if composited:
             start_compositor(x, env)
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id, long_id, note_id = seed(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             wid, facts = shown_window(env, "board-" + board_id)
             check(bool(wid) and (facts.get("width"), facts.get("height")) == (BOARD["w"], BOARD["h"]),
                   "the board's window is shown at its size (got %sx%s)" % (facts.get("width"), facts.get("height")))
@@ -246,10 +236,6 @@ def main(program, artifacts, composited):
             if facts.get("width"):
                 fold_from_its_tool(env, db_path, wid, facts, board_id, artifacts)
             widest_strip(env, long_id, artifacts)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

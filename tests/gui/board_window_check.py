@@ -16,8 +16,8 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, live_notes, window_pixels, query, shown_window  # noqa: E402
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from app_checks import app_running, xdotool, check, database, finish, first_start, window_pixels, query, shown_window  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BOARD = {"x": 60, "y": 50, "w": 760, "h": 500}
 NOTES = [  # (colour, x, y, text) in board units; square notes at scale 0.8 are 192 units wide
@@ -78,27 +78,16 @@ def board_notes(db_path, board_id):
     return query(db_path, "SELECT id, x, y FROM notes WHERE board_id = ? AND deleted_at IS NULL", (board_id,)) or []
 
 
-def pointer(env, *steps):
-    subprocess.run(["xdotool"] + [str(step) for step in steps], env=env, check=True, timeout=30)
-
-
 def main(program, artifacts):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
         # The first start makes the database; the board is stored while the program is away.
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            # Set-up is over once the welcome note's window shows.
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id, note_ids = seed(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             wid, facts = shown_window(env, "board-" + board_id)
             check(bool(wid), "the board has a window of its own")
             if not wid:
@@ -120,7 +109,8 @@ def main(program, artifacts):
             check(seen["yarn"] > 0.0004, "the red string shows (%.2f%%)" % (seen["yarn"] * 100))
 
             # A double click on bare cork, below the notes, pins a new note there.
-            pointer(env, "mousemove", BOARD["x"] + 200, BOARD["y"] + 420, "click", "--repeat", "2", "--delay", "120", "1")
+            xdotool(env, "mousemove", BOARD["x"] + 200, BOARD["y"] + 420,
+                    "click", "--repeat", "2", "--delay", "120", "1")
             try:
                 wait_until(lambda: len(board_notes(db_path, board_id)) == 4, "a fourth note on the board", limit=15)
             except AssertionError:
@@ -131,7 +121,7 @@ def main(program, artifacts):
             # Drag the pink note by its strip 100 px left and 150 px down.
             start = {row[0]: (row[1], row[2]) for row in board_notes(db_path, board_id)}[note_ids[2]]
             grab = (BOARD["x"] + start[0] + 20, BOARD["y"] + start[1] + 8)
-            pointer(env, "mousemove", *grab, "mousedown", "1", "sleep", "0.1",
+            xdotool(env, "mousemove", *grab, "mousedown", "1", "sleep", "0.1",
                     "mousemove", grab[0] - 50, grab[1] + 75, "sleep", "0.1",
                     "mousemove", grab[0] - 100, grab[1] + 150, "sleep", "0.1", "mouseup", "1")
             want = (start[0] - 100, start[1] + 150)
@@ -146,10 +136,6 @@ def main(program, artifacts):
                 pass
             place = {row[0]: (row[1], row[2]) for row in board_notes(db_path, board_id)}.get(note_ids[2])
             check(moved() is not None, "dragging a note by its strip stores its new place %s (got %s)" % (want, place))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -13,9 +13,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (welcome_note_id, bring_note_forward, paper_drawn, check, database, failures, finish, live_notes, ppm_pixels,  # noqa: E402
-                        shown_window, window_facts, window_with_role)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from app_checks import (app_running, bring_note_forward, check, database, finish, live_notes,  # noqa: E402
+                        open_menu_at, paper_drawn, ppm_pixels, shown_window, welcome_note_id, window_facts,
+                        window_with_role, xdotool)
+from xsession import XSession, wait_until  # noqa: E402
 
 RING = 3  # the margin's outer pixels: the paper's tilt and shadow stay further in
 
@@ -61,8 +62,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id = welcome_note_id(db_path, pid)
             if note_id is None:
                 return finish()
@@ -102,8 +102,9 @@ def main(program):
             subprocess.run(["xdotool"] + away, env=env, check=True, timeout=30)
             reference = screen(env)
             keys = [k for _ in range(13) for k in ("key", "Down", "sleep", "0.3")] + ["key", "Return"]
-            subprocess.run(["xdotool", "mousemove", str(facts["x"] + 142), str(facts["y"] + 142), "click", "3",
-                            "sleep", "2"] + keys + away, env=env, check=True, timeout=60)
+            # The keys wait for the menu: on a busy machine it can take seconds to show.
+            check(open_menu_at(env, facts["x"] + 142, facts["y"] + 142), "the note's menu opens")
+            xdotool(env, *keys, *away)
             try:
                 fresh = wait_until(lambda: [n[0] for n in live_notes(db_path) if n[0] not in before], "a new note",
                                    limit=30)
@@ -130,17 +131,18 @@ def main(program):
                 path += ["mousemove", str(sx + dx * step), str(sy + dy * step), "sleep", "0.05"]
             path += ["mouseup", "1"]
             subprocess.run(["xdotool"] + path, env=env, check=True, timeout=60)
-            time.sleep(2)
+            place = lambda: (lambda f: f and (f["x"], f["y"]))(window_facts(env, new_wid))  # noqa: E731
+            try:  # on a busy machine the move can end seconds after the button is let go
+                wait_until(lambda: place() not in (None, start), "the note to move", limit=20)
+            except AssertionError:
+                pass
+            time.sleep(2)  # the window's last frames where it was let go
             new_facts = window_facts(env, new_wid)
             moved = new_facts and (new_facts["x"], new_facts["y"]) != start
             off = ring_changed(screen(env), new_facts, reference) if new_facts else ["gone"]
             check(bool(moved) and not off, "after a drag from %s to %s the margin's outer ring shows what is behind "
                   "it (%d pixels do not, e.g. %s)" % (start, new_facts and (new_facts["x"], new_facts["y"]), len(off),
                                                        off[:3]))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, close_dashboard, database, failures, finish, welcome_note_id,  # noqa: E402
+from app_checks import (app_running, check, close_dashboard, database, finish, welcome_note_id,  # noqa: E402
                         window_pixels, query, shown_window, window_with_role)
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
@@ -137,8 +137,7 @@ def main(program, artifacts):
         if welcome_id is None or not seed(db_path, welcome_id):
             check(False, "the notes and the board are written into the database")
             return finish()
-        _, pid = x.start_app(program, env, log_name="running")
-        try:
+        with app_running(x, program, env, log_name="running") as (_, pid):
             # Running once the seeded notes have their windows.
             for note_id, _, _, _, board_id in SEEDED:
                 if board_id is None:
@@ -149,10 +148,6 @@ def main(program, artifacts):
             check(alive(pid), "the program keeps running")
             if alive(pid):
                 second_start(program, env, artifacts)
-        finally:
-            if failures:
-                print(x.log("running"))
-            end_pid(pid)
     return finish()
 
 

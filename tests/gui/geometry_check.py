@@ -9,9 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, query, shown_window,  # noqa: E402
+from app_checks import (app_running, check, database, finish, margin, query, shown_window,  # noqa: E402
                         welcome_note_in_hand, window_facts)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 TARGET = (400, 260)  # where the window is moved to, well inside the 1280 x 800 screen
 
@@ -25,8 +25,7 @@ def main(program):
         env = x.env()
         db_path = database(env)
 
-        _, pid = x.start_app(program, env, log_name="first")
-        try:
+        with app_running(x, program, env, log_name="first") as (_, pid):
             # Moved once its page has drawn: the program has taken the window's
             # first place by then, and what comes after is a move.
             note_id, wid, _ = welcome_note_in_hand(env, db_path, pid)
@@ -54,19 +53,10 @@ def main(program):
                 pass
             row = (query(db_path, "SELECT x, y FROM notes WHERE id = ?", (note_id,)) or [(None, None)])[0]
             check(stored_place(), "the moved window's paper place %s is stored (got %s)" % (expected, row))
-        finally:
-            if failures:
-                print(x.log("first"))
-            end_pid(pid)
 
-        _, pid = x.start_app(program, env, log_name="second")
-        try:
+        with app_running(x, program, env, log_name="second") as (_, pid):
             _, facts = shown_window(env, role, pid=pid)
             check(place(facts) == moved, "after a restart the window opens at %s (got %s)" % (moved, place(facts)))
-        finally:
-            if failures:
-                print(x.log("second"))
-            end_pid(pid)
 
     return finish()
 

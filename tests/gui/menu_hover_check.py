@@ -9,9 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, window_pixels,  # noqa: E402
+from app_checks import (app_running, check, database, finish, margin, window_pixels,  # noqa: E402
                         welcome_note_in_hand)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
 
@@ -39,8 +39,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             # The page takes presses once it has drawn its paper.
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
@@ -69,10 +68,6 @@ def main(program):
             check(shown(bare), "the pointer back over the note: the toolbar shows again")
             pointer("click", "3", "sleep", "2", "key", "Escape")
             check(shown(bare), "the menu closed with the pointer still over the note: the toolbar stays")
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

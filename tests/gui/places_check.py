@@ -18,9 +18,9 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, open_menu_at, query,  # noqa: E402
+from app_checks import (app_running, xdotool, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 AWAY = (5, 795)
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -29,10 +29,6 @@ AWAY = (5, 795)
 TO_INDEX_CARD = ["Down"] * 6 + ["Right", "Down", "Return"]
 TO_FOLD = ["Down"] * 12 + ["Return"]
 BOARD = {"x": 40, "y": 60, "w": 400, "h": 300}
-
-
-def xdo(env, *steps):
-    subprocess.run(["xdotool"] + [str(s) for s in steps], env=env, check=True, timeout=60)
 
 
 def seed_folded_board(db_path):
@@ -73,17 +69,11 @@ def main(program, artifacts, composited):
         if composited:
             start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env, log_name="first-start")
-        try:
-            notes = wait_until(lambda: live_notes(db_path) or not alive(pid), "the welcome note")
-            if notes is not True:
-                shown_window(env, "note-" + notes[0][0])
-        finally:
-            end_pid(pid)
+        if first_start(x, program, env, db_path, log_name="first-start", shown=True) is None:
+            return finish()
         board_id = seed_folded_board(db_path)
 
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
             board, board_facts = shown_window(env, "board-" + board_id)
             check(bool(note) and bool(board), "the note and the folded board show")
@@ -103,7 +93,7 @@ def main(program, artifacts, composited):
                 if callable(change):
                     change()
                 else:
-                    xdo(env, *change)
+                    xdotool(env, *change)
                 try:
                     wait_until(settled, what + " done", limit=30)
                 except AssertionError:
@@ -111,7 +101,7 @@ def main(program, artifacts, composited):
                     subprocess.run(["import", "-window", "root", os.path.join(artifacts, name)], env=env, timeout=30)
                     check(False, "%s happens (%s)" % (what, name))
                     return
-                xdo(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
+                xdotool(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
                 before = places()
                 for turn in range(1, 4):
                     switch(env, 1)
@@ -133,7 +123,7 @@ def main(program, artifacts, composited):
             def menu(keys, at):
                 def choose():
                     if open_menu_at(env, *at()):
-                        xdo(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
+                        xdotool(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
                     else:
                         check(False, "the note's menu opens")
                 return choose
@@ -169,7 +159,7 @@ def main(program, artifacts, composited):
             before = places()
             b = window_facts(env, board)
             if open_menu_at(env, b["x"] + b["width"] - 37, b["y"] + 37, button=1):
-                xdo(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
+                xdotool(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
             try:
                 wait_until(lambda: not (window_facts(env, board) or {}).get("viewable"), "the board to leave",
                            limit=30)
@@ -190,10 +180,6 @@ def main(program, artifacts, composited):
             switch(env, 1)
             subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s-board-moved.png" % tag)],
                            env=env, timeout=30)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

@@ -23,20 +23,16 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
+from app_checks import (app_running, xdotool, check, database, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
                         start_compositor, shown_window, welcome_note_in_hand, window_facts, window_pixels,
                         x_output)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
 BARE_WOOD = (0x8A, 0x5A, 0x2B)  # a board window's own colour, under its page
 BOARD = {"x": 60, "y": 60, "w": 640, "h": 440}  # the screen's top left, clear of the note in its corner
 STRIP_HEIGHT = 46
 AWAY = (5, 795)  # the pointer, off every window: no toolbar, no hover
-
-
-def xdo(env, *steps):
-    subprocess.run(["xdotool"] + [str(s) for s in steps], env=env, check=True, timeout=60)
 
 
 def drag(env, start, end, back=False, steps=20):
@@ -46,7 +42,7 @@ def drag(env, start, end, back=False, steps=20):
     for i in stops:
         path += ["mousemove", start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps,
                  "sleep", "0.04"]
-    xdo(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1]]))
+    xdotool(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1]]))
 
 
 def shot(env, artifacts, name):
@@ -140,8 +136,7 @@ def seed_board(db_path):
 def board_steps(x, program, env, db_path, note_id, artifacts, tag):
     """The board after the note was dragged across it and back; the note after the board folded off it."""
     board_id = seed_board(db_path)
-    _, pid = x.start_app(program, env, log_name="with-board")
-    try:
+    with app_running(x, program, env, log_name="with-board") as (_, pid):
         board, b = shown_window(env, "board-" + board_id, settled=lambda f: f["height"] == BOARD["h"])
         note, n = shown_window(env, "note-" + note_id)
         check(bool(board) and bool(note), "the board and the note are shown (%s, %s)" % (b, n))
@@ -166,7 +161,7 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
 
         # The note picked up by its strip and carried over the board, which shows where it would land; then
         # back to its place and let go there, off the board.
-        xdo(env, "mousemove", *AWAY)
+        xdotool(env, "mousemove", *AWAY)
         board_reference = pixels(env, board)
         shot(env, artifacts, "redraw-%s-board-before" % tag)
         grab = (n["x"] + margin + 30, n["y"] + margin + 8)
@@ -175,17 +170,17 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
         for i in range(1, 21):
             path += ["mousemove", grab[0] + (over[0] - grab[0]) * i // 20, grab[1] + (over[1] - grab[1]) * i // 20,
                      "sleep", "0.04"]
-        xdo(env, *(path + ["sleep", "1"]))
+        xdotool(env, *(path + ["sleep", "1"]))
         shot(env, artifacts, "redraw-%s-note-over-board" % tag)
         path = []
         for i in range(19, -1, -1):
             path += ["mousemove", grab[0] + (over[0] - grab[0]) * i // 20, grab[1] + (over[1] - grab[1]) * i // 20,
                      "sleep", "0.04"]
-        xdo(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1], "click", "1"]))
+        xdotool(env, *(path + ["mouseup", "1", "sleep", "0.3", "mousemove", AWAY[0], AWAY[1], "click", "1"]))
         wait_until(lambda: at(note) == (n["x"], n["y"]), "the note back", limit=10)
         # The board's page never hears the pointer leave while a note is carried over it, and shows its tools
         # as hovered until the pointer crosses it again: it crosses its bottom edge, away from the drag's path.
-        xdo(env, "mousemove", BOARD["x"] + 40, BOARD["y"] + BOARD["h"] - 20, "sleep", "0.3", "mousemove", *AWAY)
+        xdotool(env, "mousemove", BOARD["x"] + 40, BOARD["y"] + BOARD["h"] - 20, "sleep", "0.3", "mousemove", *AWAY)
         pinned = query(db_path, "SELECT board_id FROM notes WHERE id = ?", (note_id,)) or [(None,)]
         check(pinned[0][0] is None, "let go off the board, the note stays loose (board %s)" % pinned[0][0])
         looks("the board after the note was dragged across it", "note-across-board", board, board_reference,
@@ -197,8 +192,8 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
             return f["x"] + f["width"] - 14 - 8 - 2 - index_from_right * 27 - 13, f["y"] + 14 + 8 + 2 + 13
 
         def fold_to(height, where):
-            xdo(env, "mousemove", where[0] - 40, where[1] + 40, "sleep", "0.3", "mousemove", where[0], where[1],
-                "sleep", "0.3", "click", "1", "sleep", "0.2", "mousemove", *AWAY)
+            xdotool(env, "mousemove", where[0] - 40, where[1] + 40, "sleep", "0.3", "mousemove", where[0], where[1],
+                    "sleep", "0.3", "click", "1", "sleep", "0.2", "mousemove", *AWAY)
             wait_until(lambda: (window_facts(env, board) or {}).get("height") == height, "the board %d high" % height,
                        limit=20)
 
@@ -208,7 +203,7 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
         drag(env, start, (under[0] + 30, under[1] + 8))
         wait_until(lambda: at(note) == (under[0] - margin, under[1] - margin), "the note under the folded board",
                    limit=10)
-        xdo(env, "click", "1")  # on the bare desktop: the note settles
+        xdotool(env, "click", "1")  # on the bare desktop: the note settles
         note_reference = pixels(env, note)
         strip = window_facts(env, board)
         fold_to(BOARD["h"], (strip["x"] + strip["width"] - 46, strip["y"] + STRIP_HEIGHT // 2))  # its unfold button
@@ -217,10 +212,6 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
         check(covered > 0.2, "the unfolded board lies over the note (%.0f%% of it looks different)" % (covered * 100))
         fold_to(STRIP_HEIGHT, tool(2))
         looks("the note after the board folded off it", "board-folded-off-note", note, note_reference, BARE_CANARY)
-    finally:
-        if failures:
-            print(x.log("with-board"))
-        end_pid(pid)
 
 
 def main(program, artifacts, composited):
@@ -231,12 +222,11 @@ def main(program, artifacts, composited):
         if composited:
             start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
             if not note:
                 return finish()
-            xdo(env, "mousemove", *AWAY)
+            xdotool(env, "mousemove", *AWAY)
             if not composited:
                 at_start = pixels(env, note)
                 bare = bare_corner_pixels(at_start, facts["width"], facts["height"])
@@ -257,8 +247,8 @@ def main(program, artifacts, composited):
             # The end of the writing in view, where the focus coming back after a switch puts it too; then
             # the focus on the bare desktop, as for most notes most of the time: no caret blinks on the
             # note, which would have its page drawn anew every half second.
-            xdo(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1", "sleep", "0.3",
-                "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
+            xdotool(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1", "sleep", "0.3",
+                    "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
             reference = pixels(env, note)
             shot(env, artifacts, "redraw-%s-start" % tag)
 
@@ -270,32 +260,33 @@ def main(program, artifacts, composited):
                       % (what, share * 100, "redraw-%s-%s.png" % (tag, name)))
 
             # The pointer over the note, its toolbar showing, through a switch away and back.
-            xdo(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + facts["height"] // 2, "sleep", "1.5")
+            xdotool(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + facts["height"] // 2,
+                    "sleep", "1.5")
             hovered = pixels(env, note)
             subprocess.run(["wmctrl", "-s", "1"], env=env, timeout=30)
             wait_until(lambda: not (window_facts(env, note) or {}).get("viewable"), "the note to leave", limit=10)
             subprocess.run(["wmctrl", "-s", "0"], env=env, timeout=30)
             wait_until(lambda: (window_facts(env, note) or {}).get("viewable"), "the note to come back", limit=10)
             looks_as_before("after a desktop switch, the pointer on it", "switch", before=hovered)
-            xdo(env, "mousemove", *AWAY)
+            xdotool(env, "mousemove", *AWAY)
 
             check(open_menu_at(env, facts["x"] + margin + 20, facts["y"] + margin + 8), "the note's menu opens")
-            xdo(env, "key", "Escape", "sleep", "0.5", "mousemove", *AWAY)
+            xdotool(env, "key", "Escape", "sleep", "0.5", "mousemove", *AWAY)
             looks_as_before("after its menu closed over it", "menu")
 
             # The dashboard, small and beside the note, then dragged across it by its title bar and back.
-            xdo(env, "key", "ctrl+alt+d")
+            xdotool(env, "key", "ctrl+alt+d")
             dash, _ = shown_window(env, "dashboard")
             check(bool(dash), "the dashboard opens")
             if not dash:
                 return finish()
-            xdo(env, "windowsize", dash, 400, 300, "windowmove", dash, 20, 40)  # its smallest size
+            xdotool(env, "windowsize", dash, 400, 300, "windowmove", dash, 20, 40)  # its smallest size
             wait_until(lambda: (window_facts(env, dash) or {}).get("x") == 20, "the dashboard beside the note",
                        limit=10)
             d = window_facts(env, dash)
             check(d["x"] + d["width"] < facts["x"] and d["y"] + d["height"] < facts["y"] + facts["height"],
                   "the dashboard %s stands clear of the note %s" % (d, facts))
-            xdo(env, "mousemove", *AWAY)
+            xdotool(env, "mousemove", *AWAY)
             dash_reference = pixels(env, dash)
             grab = (d["x"] + 200, d["y"] - 10)  # on the title bar
             drag(env, grab, (grab[0] + facts["x"] - d["x"], grab[1] + facts["y"] - d["y"]), back=True)
@@ -311,10 +302,6 @@ def main(program, artifacts, composited):
                   % ((d["x"], d["y"]), at(dash)))
             looks_as_before("the dashboard after the note was dragged across it", "note-across-dashboard",
                             wid=dash, before=dash_reference)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
         board_steps(x, program, env, db_path, note_id, artifacts, tag)
     return finish()
 

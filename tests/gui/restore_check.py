@@ -4,10 +4,10 @@ once with a compositing manager, and passes on its result."""
 
 import os
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_checks import start_compositor  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 
@@ -15,7 +15,7 @@ def run_once(program, composite):
     with XSession() as x:
         env = x.env()
         if composite and shutil.which("xcompmgr"):
-            x.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            start_compositor(x, env)
         run = x.run(["dbus-run-session", "--", program], env, timeout=150)
         sys.stdout.write(run.stdout.decode("utf-8", "replace"))
         if run.returncode != 0:

@@ -23,9 +23,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, query, welcome_note_in_hand,  # noqa: E402
+from app_checks import (app_running, xdotool, start_compositor, check, database, finish, margin, query, welcome_note_in_hand,  # noqa: E402
                         window_facts, window_pixels, x_output)
-from xsession import XSession, _children, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, _children, alive, wait_until  # noqa: E402
 
 FIRST_LINE = "Hi! I'm a wobbin note."
 
@@ -108,10 +108,6 @@ def save_shot(env, wid, path):
     subprocess.run(["import", "-window", wid, path], env=env, timeout=30)
 
 
-def xdotool(env, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, timeout=30)
-
-
 class Elsewhere:
     """Another program's window, far from the note, where the user turns."""
 
@@ -133,11 +129,9 @@ def main(program, composited, artifacts):
     with XSession() as x:
         env = x.env(QUOVA_SLEEP_LOG="1")
         if composited:
-            x.processes.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+            start_compositor(x, env)
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
                 return finish()
@@ -293,10 +287,6 @@ def main(program, composited, artifacts):
             check("QRS" in plain_of(db_path, note_id), "nothing typed while it woke is lost (%r)"
                   % plain_of(db_path, note_id)[:60])
             check(bool(window_facts(env, wid)) and window_facts(env, wid)["viewable"], "the note is back")
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

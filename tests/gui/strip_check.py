@@ -10,8 +10,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, margin, query, welcome_note_in_hand)  # noqa: E402
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from app_checks import (app_running, check, database, finish, margin, query, welcome_note_in_hand)  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 # A quick click (press and release at once), and a press held as a hand holds it.
 QUICK = ["click", "1", "sleep", "0.15", "click", "1"]
@@ -28,8 +28,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             # The page takes presses once it has drawn its paper.
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
@@ -45,10 +44,6 @@ def main(program):
                 except AssertionError:
                     pass
                 check(folded(db_path, note_id) == want, "%s (collapsed %s)" % (what, folded(db_path, note_id)))
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
     return finish()
 
 

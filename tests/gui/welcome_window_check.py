@@ -16,9 +16,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (canary_share, paper_drawn, check, close_dashboard, database, failures, finish, live_notes,  # noqa: E402
+from app_checks import (app_running, canary_share, paper_drawn, check, close_dashboard, database, finish, live_notes,  # noqa: E402
                         margin, shown_window, window_facts, x_output)
-from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
+from xsession import XSession, alive, wait_until  # noqa: E402
 
 
 def paper_size(shape, scale, collapsed):
@@ -107,8 +107,7 @@ def main(program, artifacts):
         db_path = database(env)
         for start in ("first start", "second start"):
             log_name = start.replace(" ", "-")
-            _, pid = x.start_app(program, env, log_name=log_name)
-            try:
+            with app_running(x, program, env, log_name=log_name) as (_, pid):
                 notes = wait_until(lambda: live_notes(db_path) or (not alive(pid) and [None]), "the welcome note")
                 running = alive(pid)
                 check(running, "%s: the program keeps running after set-up" % start)
@@ -120,10 +119,6 @@ def main(program, artifacts):
                     first_start(x, env, db_path, notes[0], artifacts)
                 else:
                     second_start(env, db_path, notes[0])
-            finally:
-                if failures:
-                    print(x.log(log_name))
-                end_pid(pid)
     return finish()
 
 

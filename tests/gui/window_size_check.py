@@ -5,13 +5,12 @@ note's own menu with the pointer and keys in the real app. The X window's
 size is compared with the size the stored note gives each time."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, welcome_note_in_hand,  # noqa: E402
-                        window_facts)
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from app_checks import (app_running, check, database, finish, live_notes, open_menu_at,  # noqa: E402
+                        welcome_note_in_hand, window_facts, xdotool)
+from xsession import XSession, wait_until  # noqa: E402
 
 BASE = {"wide": (336, 200), "tall": (200, 300)}
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -41,8 +40,7 @@ def main(program):
     with XSession() as x:
         env = x.env()
         db_path = database(env)
-        _, pid = x.start_app(program, env)
-        try:
+        with app_running(x, program, env) as (_, pid):
             # The page takes presses once it has drawn its paper.
             note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
             if not wid:
@@ -59,10 +57,10 @@ def main(program):
                 f = window_facts(env, wid) or {}
                 return f.get("width"), f.get("height")
 
-            def act(keys_or_clicks, stored, what, point_at):
-                at = [str(int(v)) for v in point_at()]
-                subprocess.run(["xdotool", "mousemove", at[0], at[1]] + keys_or_clicks, env=env,
-                               check=True, timeout=30)
+            def act(keys, stored, what, point_at):
+                # The keys wait for the menu: on a busy machine it can take seconds to show.
+                if open_menu_at(env, *point_at()):
+                    xdotool(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
                 try:
                     wait_until(lambda: stored(note_row(db_path, note_id)), what + " stored", limit=30)
                     wait_until(lambda: size() == expected(), what + ": the window's size", limit=10)
@@ -75,21 +73,14 @@ def main(program):
                 f = window_facts(env, wid)
                 return f["x"] + f["width"] // 2, f["y"] + f["height"] // 2
 
-            def menu(keys):
-                return ["click", "3", "sleep", "2"] + [k for key in keys for k in ("key", key, "sleep", "0.3")]
-
             # The page answers a right press once it has fully started: open the menu once and close it.
-            at = [str(int(v)) for v in middle()]
-            subprocess.run(["xdotool", "mousemove", at[0], at[1], "sleep", "3", "click", "3", "sleep", "2", "key",
-                            "Escape", "sleep", "1"], env=env, check=True, timeout=30)
-            act(menu(TO_FOLD), lambda r: r[5] == 1, "a fold (smaller)", middle)
-            act(menu(TO_FOLD), lambda r: r[5] == 0, "an unfold (larger)", middle)
-            act(menu(TO_INDEX_CARD), lambda r: r[3] == "wide", "Index card (wider, lower)", middle)
-            act(menu(TO_FOLD), lambda r: r[5] == 1, "a fold of the card", middle)
-        finally:
-            if failures:
-                print(x.log())
-            end_pid(pid)
+            xdotool(env, "mousemove", *middle(), "sleep", 3)
+            check(open_menu_at(env, *middle()), "the note's menu opens")
+            xdotool(env, "key", "Escape", "sleep", "1")
+            act(TO_FOLD, lambda r: r[5] == 1, "a fold (smaller)", middle)
+            act(TO_FOLD, lambda r: r[5] == 0, "an unfold (larger)", middle)
+            act(TO_INDEX_CARD, lambda r: r[3] == "wide", "Index card (wider, lower)", middle)
+            act(TO_FOLD, lambda r: r[5] == 1, "a fold of the card", middle)
     return finish()
 
 

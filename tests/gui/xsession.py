@@ -10,10 +10,14 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
-X_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "x_display.py")
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+X_DISPLAY = os.path.join(SUPPORT, "x_display.py")
+sys.path.insert(0, SUPPORT)
+import x_display  # noqa: E402
 PR_SET_CHILD_SUBREAPER = 36
 
 # The processes started here, by pid: they are reaped through their Popen, so
@@ -191,15 +195,7 @@ class XSession:
         except OSError:
             return ""
 
-    @staticmethod
-    def stop(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+    stop = staticmethod(x_display.stop)
 
 
 def _children(parent):

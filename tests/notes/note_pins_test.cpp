@@ -8,6 +8,7 @@
 #include "note_commands_fixture.h"
 #include "model/record_json.h"
 #include "store/store.h"
+#include "support/stored_places.h"
 
 namespace quova::testing {
 namespace {
@@ -199,13 +200,7 @@ TEST_F(Pins, PlacesComputedFromExtremeInputsStayFiniteAndBackupsStillWork) {
     if (args.contains("desktop")) args["desktop"] = desktop_key_to_json(desktops[0]);
     shell().invoke("dashboard", c.command, args);
     shell().drain();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM notes WHERE abs(x) > 1.7976931348623157e308 OR "
-                    "abs(y) > 1.7976931348623157e308 OR abs(scale) > 1.7976931348623157e308"),
-              0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM boards WHERE abs(x) > 1.7976931348623157e308 OR "
-                    "abs(y) > 1.7976931348623157e308 OR abs(w) > 1.7976931348623157e308 OR "
-                    "abs(h) > 1.7976931348623157e308 OR abs(zoom) > 1.7976931348623157e308"),
-              0);
+    EXPECT_EQ(support::rows_with_infinite_places(core()), 0);
     auto written = shell().invoke("dashboard", "backup_to_file", {{"path", file.string()}});
     EXPECT_TRUE(written && written->ok) << (written ? written->body : "no answer");
   }

@@ -138,6 +138,16 @@ TEST_F(Places, RevealingShowsNothingForANoteThatIsNotOnThisDesktop) {
   }
 }
 
+// Revealing reads the one note asked for, not the whole list: a row of another
+// note that does not read cannot stand in its way.
+TEST_F(Places, RevealingANoteReadsNoOtherNote) {
+  put_open(sample_note("n1"));
+  put(sample_note("broken"));
+  exec("UPDATE notes SET hidden = 'yes' WHERE id = 'broken'");
+  EXPECT_EQ(ok("reveal_note", {{"id", "n1"}}), (Json{{"shown", true}, {"location", "Every desktop"}}));
+  EXPECT_TRUE(revealed("note-n1"));
+}
+
 TEST_F(Places, RevealingAPinnedNoteFloatsItsBoard) {
   put(sample_board("b1"));
   Note note = sample_note("n1");

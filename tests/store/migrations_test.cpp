@@ -69,9 +69,9 @@ std::string schema_at(int version) {
 
 std::int64_t user_version(Connection& conn) { return scalar_int(conn, "PRAGMA user_version"); }
 
-bool has_table(Connection& conn, const std::string& name) {
-  return scalar_int(conn,
-                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'") == 1;
+// Tables and indexes share one namespace, so a name finds either.
+bool in_schema(Connection& conn, const std::string& name) {
+  return scalar_int(conn, "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'") == 1;
 }
 
 // "name TYPE [NOT NULL] [DEFAULT x] [PRIMARY KEY]" for each column, in table order.
@@ -270,8 +270,8 @@ TEST(RunMigrations, VersionsOutsideTheStepsAreLeftAlone) {
     conn.execute_batch("PRAGMA user_version = " + std::to_string(version));
     run_migrations(conn);
     EXPECT_EQ(user_version(conn), version);
-    EXPECT_FALSE(has_table(conn, "boards"));
-    EXPECT_FALSE(has_table(conn, "notes"));
+    EXPECT_FALSE(in_schema(conn, "boards"));
+    EXPECT_FALSE(in_schema(conn, "notes"));
   }
 }
 
@@ -408,7 +408,7 @@ struct FailingStepCase {
   const char* obstacle;
   const char* remove_obstacle;
   const char* error;
-  const char* table_of_the_failed_step;  // created before the failure, so gone again after the rollback
+  const char* made_by_the_failed_step;  // a table or index made before the failure, so gone again after the rollback
 };
 
 const FailingStepCase kFailingSteps[] = {
@@ -420,6 +420,9 @@ const FailingStepCase kFailingSteps[] = {
      "ALTER TABLE boards DROP COLUMN zoom;", "running migration 3: duplicate column name: zoom", nullptr},
     {"step 4 meets a collapsed column", 3, "ALTER TABLE boards ADD COLUMN collapsed INTEGER;",
      "ALTER TABLE boards DROP COLUMN collapsed;", "running migration 4: duplicate column name: collapsed", nullptr},
+    {"the list indexes meet notes without a plain column", 4, "ALTER TABLE notes RENAME COLUMN plain TO plain_text;",
+     "ALTER TABLE notes RENAME COLUMN plain_text TO plain;", "creating the list indexes: no such column: plain",
+     "notes_live_created"},
 };
 
 TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
@@ -439,8 +442,8 @@ TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
       }
       EXPECT_NE(sqlite3_get_autocommit(conn.get()), 0) << "the failed step's transaction is still open";
       EXPECT_EQ(user_version(conn), c.start_version);
-      if (c.table_of_the_failed_step) {
-        EXPECT_FALSE(has_table(conn, c.table_of_the_failed_step));
+      if (c.made_by_the_failed_step) {
+        EXPECT_FALSE(in_schema(conn, c.made_by_the_failed_step));
       }
       // Work done on the connection after the failure is kept, not swallowed by
       // a transaction that never ends.
@@ -451,29 +454,6 @@ TEST(RunMigrations, AFailingStepIsRolledBackAndRunsAgainOnceTheObstacleIsGone) {
     run_migrations(conn);
     expect_final_schema(conn);
   }
-}
-
-TEST(RunMigrations, ListIndexesThatCannotBeMadeStopTheStartAndAreMadeAtTheNext) {
-  TempDir dir;
-  const auto path = dir.path() / "wobbin.db";
-  {
-    Connection conn = open_database(path);
-    conn.execute_batch(schema_at(4));
-    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain TO plain_text");
-    try {
-      run_migrations(conn);
-      FAIL() << "the indexes were made over a missing column";
-    } catch (const Error& e) {
-      EXPECT_EQ(error_text(e), "creating the list indexes: no such column: plain");
-    }
-    EXPECT_NE(sqlite3_get_autocommit(conn.get()), 0) << "the indexes' transaction is still open";
-    EXPECT_EQ(scalar_int(conn, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'notes_live%'"), 0)
-        << "an index made before the failure is rolled back with it";
-    conn.execute_batch("ALTER TABLE notes RENAME COLUMN plain_text TO plain");
-  }
-  Connection conn = open_database(path);
-  run_migrations(conn);
-  expect_final_schema(conn);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ def _end_with_parent():
         os._exit(1)
 
 
-def _stop(process):
+def stop(process):
+    """Ends the process if it runs: SIGTERM, SIGKILL after 10 s; reaped either way."""
     if process is None or process.poll() is not None:
         return
     process.terminate()
@@ -120,8 +121,8 @@ class Display:
         return probe.returncode == 0 and "window id #" in probe.stdout and "DESKTOPS(CARDINAL) =" in probe.stdout
 
     def stop(self):
-        _stop(self.manager)
-        _stop(self.server)
+        stop(self.manager)
+        stop(self.server)
 
 
 def _end(signum, frame):
