@@ -174,14 +174,17 @@ describe("a library of 2,000 notes", () => {
       });
     // A card's pixels, cut from the window's (an element's own screenshot is not where the element is).
     type Box = { x: number; y: number; width: number; height: number };
-    const cut = async (box: Box, name: string) => {
+    const windowShot = async () => {
       const shot = join(folder, "window.png");
       writeFileSync(shot, Buffer.from(await page.driver.takeScreenshot(), "base64"));
-      const crop = `${Math.ceil(box.width)}x${Math.ceil(box.height)}+${Math.floor(box.x)}+${Math.floor(box.y)}`;
-      execFileSync("convert", [shot, "-crop", crop, "+repage", join(folder, name)]);
+      return shot;
+    };
+    const crop = (shot: string, box: Box, name: string) => {
+      const area = `${Math.ceil(box.width)}x${Math.ceil(box.height)}+${Math.floor(box.x)}+${Math.floor(box.y)}`;
+      execFileSync("convert", [shot, "-crop", area, "+repage", join(folder, name)]);
       return join(folder, name);
     };
-    const firstCard = async (name: string) => cut(JSON.parse((await markFirst())!) as Box, name);
+    const cut = async (box: Box, name: string) => crop(await windowShot(), box, name);
     const otherCard = async (name: string) =>
       cut(await page.locator(".view-all .grid-slot:nth-child(2) .note-card").evaluate((el) => el.getBoundingClientRect().toJSON() as Box), name);
     // Pixels that differ by more than the engine's own rounding from one drawing to the next.
@@ -206,9 +209,36 @@ describe("a library of 2,000 notes", () => {
     const part = contentHtml(previewDoc(parseContent(libraryNote(0).content)));
     expect(part.length).toBeLessThan(whole.length / 2);
     expect(await page.locator(".note-card[data-first] .writing").evaluate((el) => el.innerHTML)).toBe(part);
-    const withPart = await firstCard("part.png");
-    await page.locator(".note-card[data-first] .writing").evaluate((el, html) => (el.innerHTML = html), whole);
-    const withWhole = await firstCard("whole.png");
+    // Both pictures are of writing put in anew, so both are painted alike: painted on the CPU, a repaint of the
+    // writing draws the tilted paper's anti-aliased bottom edge a few levels apart from the card's first painting.
+    // A screenshot can be of the frame before a change, and the two writings look alike by design; so a mark off
+    // the cards changes colour with the writing, and the picture is the first one that shows the mark's colour.
+    const withWriting = async (html: string, mark: string, name: string) => {
+      await page.evaluate(
+        ({ html, mark }) => {
+          let flag = document.getElementById("frame-mark");
+          if (!flag) {
+            flag = document.createElement("div");
+            flag.id = "frame-mark";
+            flag.style.cssText = "position: fixed; left: 0; top: 0; width: 8px; height: 8px; z-index: 2147483647";
+            document.body.append(flag);
+          }
+          flag.style.background = mark;
+          document.querySelector(".note-card[data-first] .writing")!.innerHTML = html;
+        },
+        { html, mark },
+      );
+      const box = JSON.parse((await markFirst())!) as Box;
+      let shot = "";
+      const markShown = async () => {
+        shot = await windowShot();
+        return /#[0-9A-F]{6}/.exec(String(execFileSync("convert", [shot, "-crop", "1x1+4+4", "-depth", "8", "txt:-"])))?.[0];
+      };
+      await expect.poll(markShown, { timeout: 30_000 }).toBe(mark);
+      return crop(shot, box, name);
+    };
+    const withPart = await withWriting(part, "#FF0000", "part.png");
+    const withWhole = await withWriting(whole, "#0000FF", "whole.png");
     expect(pixelsApart(withPart, withWhole)).toBe(0);
     // The check tells writing apart: the next card, another note's, is far from it.
     expect(pixelsApart(withPart, await otherCard("other.png"))).toBeGreaterThan(500);

@@ -13,6 +13,13 @@ import { WebKitPage } from "./page";
 
 export const WEBKIT_DRIVER = process.env.QUOVA_WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
 
+/**
+ * The pages are painted as the app's own windows paint them: by Skia on the
+ * CPU into shared memory. Left to itself the browser paints through Mesa's GL,
+ * whose software rasteriser has crashed its painting thread under load.
+ */
+const APP_PAINTING = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1", WEBKIT_DMABUF_RENDERER_FORCE_SHM: "1" };
+
 /** The MiniBrowser of the system's WebKitGTK 4.1, in the library folder of the machine's own architecture. */
 export function miniBrowser(): string {
   if (process.env.QUOVA_MINIBROWSER) return process.env.QUOVA_MINIBROWSER;
@@ -64,7 +71,7 @@ export class WebKitBrowser {
       const port = await freePort();
       // Its own process group, so the browser it starts ends with it.
       driverProcess = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
-        env: { ...process.env, DISPLAY: display.name, NO_AT_BRIDGE: "1", GTK_A11Y: "none" },
+        env: { ...process.env, ...APP_PAINTING, DISPLAY: display.name, NO_AT_BRIDGE: "1", GTK_A11Y: "none" },
         stdio: ["ignore", "pipe", "pipe"],
         detached: true,
       });
