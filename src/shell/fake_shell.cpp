@@ -8,6 +8,19 @@ namespace quova {
 
 namespace {
 std::string key_of(std::string_view label) { return std::string(label); }
+
+// Sets a state of the desktop the program follows; the handler hears of a
+// change outside the lock, so that it may ask the shell again.
+void change_state(std::recursive_mutex& mutex, bool& state, bool value, const std::function<void()>& slot) {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex);
+    if (state == value) return;
+    state = value;
+    handler = slot;
+  }
+  if (handler) handler();
+}
 }  // namespace
 
 FakeShell::FakeShell(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
@@ -137,16 +150,7 @@ void FakeShell::set_compositing_handler(std::function<void()> on_change) {
   compositing_handler_ = std::move(on_change);
 }
 
-void FakeShell::set_composited(bool composited) {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(mutex_);
-    if (composited_ == composited) return;
-    composited_ = composited;
-    handler = compositing_handler_;
-  }
-  if (handler) handler();
-}
+void FakeShell::set_composited(bool composited) { change_state(mutex_, composited_, composited, compositing_handler_); }
 
 void FakeShell::set_window_event_handler(WindowEventHandler handler) {
   std::lock_guard lock(mutex_);
@@ -325,16 +329,7 @@ void FakeShell::set_tray_host_handler(std::function<void()> on_change) {
   tray_host_handler_ = std::move(on_change);
 }
 
-void FakeShell::set_tray_host(bool present) {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(mutex_);
-    if (tray_host_ == present) return;
-    tray_host_ = present;
-    handler = tray_host_handler_;
-  }
-  if (handler) handler();
-}
+void FakeShell::set_tray_host(bool present) { change_state(mutex_, tray_host_, present, tray_host_handler_); }
 
 void FakeShell::set_window_menu(std::string_view label, const TrayMenu& menu,
                                 std::function<void(const std::string& item_id)> on_choice) {

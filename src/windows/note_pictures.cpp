@@ -2,13 +2,16 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/clock.h"
+#include "core/stable_digest.h"
 #include "model/json_read.h"
 #include "model/record_json.h"
+#include "shell/private_file.h"
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "windows/desktop_windows.h"
@@ -23,38 +26,23 @@ constexpr std::array<std::int64_t, 3> kAgeStepsDays{3, 7, 21};
 // enough, as the pages' own clock does.
 constexpr std::chrono::minutes kAgingClock{10};
 constexpr std::string_view kPictureSuffix = ".png";
-constexpr std::string_view kPartSuffix = ".part";
 
-// 64-bit FNV-1a: a stable digest, the same in every run and build.
+// Each field is written with its length, so no two different sets of fields
+// read the same.
 class Digest {
  public:
-  // Each field is written with its length, so no two different sets of
-  // fields read the same.
   Digest& add(std::string_view text) {
-    const std::string size = std::to_string(text.size()) + ":";
-    mix(size);
-    mix(text);
+    digest_.mix(std::to_string(text.size()) + ":").mix(text);
     return *this;
   }
   Digest& add(double value) { return add(std::string_view(to_compact(Json(value)))); }
   Digest& add(bool value) { return add(std::string_view(value ? "1" : "0")); }
   Digest& add(int value) { return add(std::string_view(std::to_string(value))); }
 
-  std::string hex() const {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 0; i < 16; ++i) out[15 - i] = kDigits[(hash_ >> (4 * i)) & 0xF];
-    return out;
-  }
+  std::string hex() const { return digest_.hex(); }
 
  private:
-  void mix(std::string_view text) {
-    for (unsigned char c : text) {
-      hash_ ^= c;
-      hash_ *= 0x100000001b3ULL;
-    }
-  }
-  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+  StableDigest digest_;
 };
 
 bool safe_id(std::string_view id) {
@@ -105,18 +93,26 @@ std::optional<std::string> key_of_page_state(App& app, const std::string& label,
   }
 }
 
+// Removes each file of the folder that `gone` picks; returns how many went.
+std::size_t remove_files_where(const std::filesystem::path& folder,
+                               const std::function<bool(const std::filesystem::path&)>& gone) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code failed;
+    if (gone(it->path()) && std::filesystem::remove(it->path(), failed)) ++removed;
+  }
+  return removed;
+}
+
 // A note's pictures of other keys show what it no longer is: writing since
 // changed or taken out stays on disk no longer than this.
 void remove_stale_pictures(const std::filesystem::path& folder, const std::string& id,
                            const std::filesystem::path& current) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& path = it->path();
-    // A half-written one may be the shell's picture of this very key, on its way.
-    if (path == current || path.extension() != kPictureSuffix || picture_note_id(path) != id) continue;
-    std::error_code gone;
-    std::filesystem::remove(path, gone);
-  }
+  // A half-written one may be the shell's picture of this very key, on its way.
+  remove_files_where(folder, [&](const std::filesystem::path& path) {
+    return path != current && path.extension() == kPictureSuffix && picture_note_id(path) == id;
+  });
 }
 
 void age_pictures_later(App& app) {
@@ -161,7 +157,7 @@ std::optional<std::filesystem::path> picture_file(const std::filesystem::path& f
 
 std::optional<std::string> picture_note_id(const std::filesystem::path& file) {
   std::string name = file.filename().string();
-  if (name.ends_with(kPartSuffix)) name.resize(name.size() - kPartSuffix.size());
+  if (name.ends_with(kPrivatePartSuffix)) name.resize(name.size() - kPrivatePartSuffix.size());
   if (!name.ends_with(kPictureSuffix)) return std::nullopt;
   name.resize(name.size() - kPictureSuffix.size());
   const auto dot = name.find('.');
@@ -182,18 +178,11 @@ bool prepare_pictures_folder(const std::filesystem::path& folder) {
 }
 
 std::size_t remove_pictures_except(const std::filesystem::path& folder, const std::set<std::string>& keep) {
-  std::size_t removed = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& path = it->path();
+  return remove_files_where(folder, [&](const std::filesystem::path& path) {
+    if (path.filename().string().ends_with(kPrivatePartSuffix)) return true;
     const auto id = picture_note_id(path);
-    const bool part = path.filename().string().ends_with(kPartSuffix);
-    if (!id && !part) continue;
-    if (id && !part && keep.count(*id)) continue;
-    std::error_code gone;
-    if (std::filesystem::remove(path, gone)) ++removed;
-  }
-  return removed;
+    return id && !keep.count(*id);
+  });
 }
 
 std::optional<WindowPicture> expected_note_picture(App& app, const Note& note, double margin) {

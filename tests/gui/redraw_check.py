@@ -262,6 +262,13 @@ def main(program, artifacts, composited):
             # The pointer over the note, its toolbar showing, through a switch away and back.
             xdotool(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + facts["height"] // 2,
                     "sleep", "1.5")
+            # A sleeping note shows its picture, unchanged, until its page has come back under the pointer: the
+            # look to compare with is the one with the toolbar.
+            try:
+                wait_until(lambda: changed_share(reference, shown_pixels(env, note)) > 0.02, "the note's toolbar",
+                           limit=30, step=0.2)
+            except AssertionError:
+                pass
             hovered = pixels(env, note)
             subprocess.run(["wmctrl", "-s", "1"], env=env, timeout=30)
             wait_until(lambda: not (window_facts(env, note) or {}).get("viewable"), "the note to leave", limit=10)

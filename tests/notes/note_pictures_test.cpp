@@ -193,6 +193,15 @@ TEST_F(NotePictures, WhatThePageReportsKeysAsTheStoredNoteWhenTheyAgree) {
   ASSERT_TRUE(changed);
   EXPECT_NE(changed->key, expected->key);
   EXPECT_FALSE(std::filesystem::exists(expected->file));
+  // Only that note's finished pictures of other keys go: not the one on its
+  // way for the key it has now, nor another note's.
+  const auto on_its_way = changed->file.string() + ".part";
+  const auto another = changed->file.parent_path() / "n2.1.png";
+  for (const auto& file : {expected->file, std::filesystem::path(on_its_way), another}) touch_file(file);
+  ASSERT_TRUE(keeper->expected("note-n1"));
+  EXPECT_FALSE(std::filesystem::exists(expected->file));
+  EXPECT_TRUE(std::filesystem::exists(on_its_way));
+  EXPECT_TRUE(std::filesystem::exists(another));
 }
 
 TEST_F(NotePictures, NotesWithoutAWindowOfTheirOwnHaveNoPicture) {

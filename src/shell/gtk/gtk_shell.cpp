@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/error.h"
+#include "core/stable_digest.h"
 #include "shell/autostart.h"
 #include "shell/desktop_paths.h"
 #include "shell/gtk/gtk_shell_impl.h"
@@ -86,19 +87,26 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
                    this);
 }
 
-void GtkShell::compositing_changed(bool composited) {
-  composited_ = composited;
+// The handler is copied out under the lock, so a handler may set another.
+bool GtkShell::call_handler(const std::function<void()>& slot, const char* what) {
   std::function<void()> handler;
   {
     std::lock_guard lock(handler_mutex_);
-    handler = compositing_handler_;
+    handler = slot;
   }
-  if (!handler) return;
+  if (!handler) return false;
   try {
     handler();
+    return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "quova-notes: a compositing change failed: %s\n", error_text(e).c_str());
+    std::fprintf(stderr, "quova-notes: %s failed: %s\n", what, error_text(e).c_str());
+    return false;
   }
+}
+
+void GtkShell::compositing_changed(bool composited) {
+  composited_ = composited;
+  call_handler(compositing_handler_, "a compositing change");
 }
 
 void GtkShell::set_picture_keeper(PictureKeeper keeper) {
@@ -112,20 +120,9 @@ void GtkShell::refresh_pictures() {
 // The embedded files' names carry their content's hash, and their sizes
 // change with them: together they stand for the pages' look.
 std::string GtkShell::look_stamp() {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  auto mix = [&](std::string_view text) {
-    for (unsigned char c : text) {
-      hash ^= c;
-      hash *= 0x100000001b3ULL;
-    }
-  };
-  for (const EmbeddedFile& file : embedded_pages()) {
-    mix(file.path);
-    mix(std::to_string(file.size));
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  StableDigest digest;
+  for (const EmbeddedFile& file : embedded_pages()) digest.mix(file.path).mix(std::to_string(file.size));
+  return digest.hex();
 }
 
 void GtkShell::set_compositing_handler(std::function<void()> on_change) {
@@ -168,18 +165,8 @@ void GtkShell::set_end_request_handler(std::function<void()> on_request) {
 }
 
 void GtkShell::end_requested() {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(handler_mutex_);
-    handler = end_request_handler_;
-  }
-  if (!handler) exit(0);
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quova-notes: ending the program failed: %s\n", error_text(e).c_str());
-    exit(0);
-  }
+  // Without a handler, or with one that failed, the program ends at once.
+  if (!call_handler(end_request_handler_, "ending the program")) exit(0);
 }
 
 void GtkShell::exit(int code) {
@@ -398,19 +385,7 @@ void GtkShell::set_tray_host_handler(std::function<void()> on_change) {
   tray_host_handler_ = std::move(on_change);
 }
 
-void GtkShell::tray_hosts_changed() {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(handler_mutex_);
-    handler = tray_host_handler_;
-  }
-  if (!handler) return;
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quova-notes: following the tray host failed: %s\n", error_text(e).c_str());
-  }
-}
+void GtkShell::tray_hosts_changed() { call_handler(tray_host_handler_, "following the tray host"); }
 
 void GtkShell::clear_shortcuts() {
   run_on_main([&] { impl_->keys->clear(); });

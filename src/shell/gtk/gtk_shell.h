@@ -119,6 +119,9 @@ class GtkShell : public Shell {
   void end_requested();
 
  private:
+  // Runs the handler `slot` holds, if any (main thread); false when none is
+  // set or it threw, which is told on standard error as "`what` failed".
+  bool call_handler(const std::function<void()>& slot, const char* what);
   void run_main_queue();
   void create_now(const WindowOptions& options, std::uint64_t id);
   Host* host_of(std::string_view label);

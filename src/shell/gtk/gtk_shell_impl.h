@@ -102,9 +102,6 @@ WebKitSettings* make_web_settings(bool accelerated_compositing);
 // else as the window is.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
                              std::optional<bool> see_through = std::nullopt);
-// Binds the host's view and content manager to it: its page's calls, the
-// navigation rules, its presses (a view taken over by another host is bound anew).
-void bind_web_view(GtkShell::Host& host);
 // Puts the host's view into its window (gtk_windows.cpp).
 void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
 // The window shows what is behind it: it was asked to be see-through and the
@@ -127,6 +124,8 @@ bool pointer_over(const GtkShell::Host& host);
 // and starts asleep when its picture is on disk; false when it needs its view now.
 bool start_asleep(GtkShell::Impl& impl, GtkShell::Host& host);
 void wake(GtkShell::Impl& impl, GtkShell::Host& host, WakeReason reason);
+// How many windows that may sleep have a view now: the pool kLiveViews bounds.
+std::size_t live_sleepers(const GtkShell::Impl& impl);
 // The window's view was made; its page has drawn (input and held
 // announcements are handed over).
 void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host);

@@ -31,10 +31,7 @@ std::optional<std::size_t> next_to_load(const GtkShell::Impl& impl) {
     const bool sleeps = host->expected.has_value();
     candidates.push_back({sleeps ? host->reason : WakeReason::Event, pointer_over(*host), sleeps});
   }
-  std::size_t live = 0;
-  for (const Host* host : impl.views)
-    if (host->expected) ++live;
-  return next_to_wake(candidates, live);
+  return next_to_wake(candidates, live_sleepers(impl));
 }
 
 void start_next(GtkShell::Impl& impl);

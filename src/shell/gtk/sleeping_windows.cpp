@@ -8,14 +8,15 @@
 // page, in order, once the page has drawn: nothing typed into a waking note
 // is lost. The rules of when are in shell/sleep_policy.h.
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 
 #include "shell/gtk/gtk_shell_impl.h"
+#include "shell/private_file.h"
 
 namespace quova {
 
@@ -77,23 +78,11 @@ cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Written beside its place and moved there, readable by the user alone: the
-// picture shows the writing.
+// Readable by the user alone: the picture shows the writing.
 bool save_picture(cairo_surface_t* surface, const std::filesystem::path& file) {
-  const std::filesystem::path part = file.string() + ".part";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  int closure = fd;
-  const bool written = cairo_surface_write_to_png_stream(surface, write_to_fd, &closure) == CAIRO_STATUS_SUCCESS;
-  const bool closed = ::close(fd) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  return !ec;
+  return write_private_file(file, [surface](int fd) {
+    return cairo_surface_write_to_png_stream(surface, write_to_fd, &fd) == CAIRO_STATUS_SUCCESS;
+  });
 }
 
 cairo_surface_t* load_picture(const Host& host, const std::filesystem::path& file) {
@@ -233,19 +222,11 @@ gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
 
 bool focused(const Host& host) { return gtk_window_is_active(GTK_WINDOW(host.window)); }
 
-std::size_t live_sleepers(const GtkShell::Impl& impl) {
-  std::size_t live = 0;
-  for (const Host* host : impl.views)
-    if (host->expected) ++live;
-  return live;
+bool sleepers_waiting(const GtkShell::Impl& impl) {
+  return std::any_of(impl.waiting.begin(), impl.waiting.end(), [](const Host* host) { return host->expected.has_value(); });
 }
 
-bool under_pressure(const GtkShell::Impl& impl) {
-  if (live_sleepers(impl) > kLiveViews) return true;
-  for (const Host* host : impl.waiting)
-    if (host->expected) return true;
-  return false;
-}
+bool under_pressure(const GtkShell::Impl& impl) { return live_sleepers(impl) > kLiveViews || sleepers_waiting(impl); }
 
 SleepState state_of(const Host& host) {
   SleepState s;
@@ -395,9 +376,7 @@ gboolean sleep_clock(gpointer data) {
   auto& impl = *static_cast<GtkShell::Impl*>(data);
   if (!impl.keeper) return G_SOURCE_CONTINUE;
   const bool pressure = under_pressure(impl);
-  bool notes_waiting = false;
-  for (const Host* host : impl.waiting) notes_waiting = notes_waiting || host->expected.has_value();
-  end_unused_spare(impl, live_sleepers(impl) > 0 || notes_waiting);
+  end_unused_spare(impl, live_sleepers(impl) > 0 || sleepers_waiting(impl));
   if (impl.spare_wanted && impl.loading.empty()) {
     keep_spare_page(impl, impl.spare_wanted == 2);
     impl.spare_wanted = 0;
@@ -455,6 +434,11 @@ bool start_asleep(GtkShell::Impl& impl, Host& host) {
   host.asleep = host.picture != nullptr;
   if (host.asleep) tell("asleep", host);
   return host.asleep;
+}
+
+std::size_t live_sleepers(const GtkShell::Impl& impl) {
+  return static_cast<std::size_t>(
+      std::count_if(impl.views.begin(), impl.views.end(), [](const Host* host) { return host->expected.has_value(); }));
 }
 
 void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {

@@ -181,6 +181,16 @@ WebKitUserContentManager* make_content_manager(Host& host) {
   return content;
 }
 
+// The view's page calls, the navigation rules, its presses and its process's end.
+void bind_web_view(Host& host) {
+  g_signal_connect(host.content, "script-message-with-reply-received::quova", G_CALLBACK(on_page_call), &host);
+  g_signal_connect(host.view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
+  g_signal_connect(host.view, "create", G_CALLBACK(refuse_new_window), &host);
+  g_signal_connect(host.view, "button-press-event", G_CALLBACK(on_button_press), &host);
+  g_signal_connect(host.view, "button-release-event", G_CALLBACK(on_button_release), &host);
+  g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
+}
+
 }  // namespace
 
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages) {
@@ -229,15 +239,6 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
   if (const char* console = g_getenv("QUOVA_PAGE_CONSOLE"); console && *console == '1')
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   return settings;
-}
-
-void bind_web_view(Host& host) {
-  g_signal_connect(host.content, "script-message-with-reply-received::quova", G_CALLBACK(on_page_call), &host);
-  g_signal_connect(host.view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
-  g_signal_connect(host.view, "create", G_CALLBACK(refuse_new_window), &host);
-  g_signal_connect(host.view, "button-press-event", G_CALLBACK(on_button_press), &host);
-  g_signal_connect(host.view, "button-release-event", G_CALLBACK(on_button_release), &host);
-  g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
 }
 
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl, std::optional<bool> see_through) {
