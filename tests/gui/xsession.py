@@ -158,17 +158,30 @@ class XSession:
 
     @staticmethod
     def run(argv, env, timeout):
-        """Runs `argv` to its end, its output captured, as subprocess.run does;
-        at the time-out every process it started is ended, not just the first
-        (a session wrapper's program and bus go too), and TimeoutExpired raised."""
-        process = popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-        try:
-            out, err = process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        """Runs `argv` to its end, its output captured, as subprocess.run does.
+        The output goes through files, not pipes: a helper the program leaves
+        behind holding them (a bus daemon it had started, say) cannot hold the
+        run past the program's end. What it leaves in its process group is
+        ended with it; at the time-out, what it said so far is printed, every
+        process it started is ended, and TimeoutExpired raised."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = popen(argv, env=env, stdout=out, stderr=err, start_new_session=True)
+            end = time.monotonic() + timeout
+            # Waited for unreaped: its group's id cannot go to another process before the group is ended.
+            while os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
+                if time.monotonic() > end:
+                    _end_group(process.pid)
+                    process.wait()
+                    for stream in (out, err):
+                        stream.seek(0)
+                        sys.stdout.write(stream.read().decode("utf-8", "replace"))
+                    raise subprocess.TimeoutExpired(argv, timeout)
+                time.sleep(0.05)
             _end_group(process.pid)
-            process.communicate()
-            raise
-        return subprocess.CompletedProcess(argv, process.returncode, out, err)
+            process.wait()
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(argv, process.returncode, out.read(), err.read())
 
     @staticmethod
     def exit_status(wrapper):
