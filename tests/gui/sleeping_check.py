@@ -28,7 +28,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (_canary, app_running, xdotool, start_compositor, check, database, finish, margin, query,  # noqa: E402
                         shown_window, welcome_note_in_hand, window_facts, window_pixels, x_output)
-from xsession import XSession, _children, alive, wait_until  # noqa: E402
+from xsession import XSession, _children, alive, wait_until, waited  # noqa: E402
 
 FIRST_LINE = "Hi! I'm a wobbin note."
 
@@ -71,10 +71,7 @@ class SleepLog:
         return len(self.lines(what))
 
     def wait(self, what, count, limit=30):
-        try:
-            wait_until(lambda: self.count(what) >= count, "%s #%d of %s" % (what, count, self.label), limit=limit)
-        except AssertionError:
-            pass
+        waited(lambda: self.count(what) >= count, "%s #%d of %s" % (what, count, self.label), limit=limit)
         return self.count(what) >= count
 
 
@@ -227,10 +224,7 @@ def main(program, composited, artifacts):
             save_shot(env, wid, os.path.join(shots, "asleep.png"))
             alike, differing, largest = same_picture(live, asleep, facts["width"])
             check(alike, "the sleeping note shows its live page's pixels (%d differ, largest %d)" % (differing, largest))
-            try:
-                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
-            except AssertionError:
-                pass
+            waited(lambda: not web_processes(pid), "the web process to end", limit=40)
             check(not web_processes(pid), "no web process runs while every note sleeps")
 
             # --- under the pointer: awake, once
@@ -244,10 +238,7 @@ def main(program, composited, artifacts):
 
             # --- a click into the writing and typing at once
             xdotool(env, "mousemove", paper[0] + 200, paper[1] + 56, "click", 1, "type", "--delay", 40, "XYZ")
-            try:
-                wait_until(lambda: "XYZ" in plain_of(db_path, note_id), "the typing to be saved", limit=30)
-            except AssertionError:
-                pass
+            waited(lambda: "XYZ" in plain_of(db_path, note_id), "the typing to be saved", limit=30)
             text = plain_of(db_path, note_id)
             first = text.split("\n")[0]
             check("XYZ" in first and not first.startswith("XYZ") and FIRST_LINE[:4] in first,
@@ -258,16 +249,10 @@ def main(program, composited, artifacts):
             # --- two quick presses on the strip fold it; a drag moves it
             strip = (paper[0] + 12, paper[1] + 10)
             xdotool(env, "mousemove", strip[0], strip[1], "click", 1, "sleep", 0.15, "click", 1)
-            try:
-                wait_until(lambda: note_row(db_path, note_id, "collapsed")[0] == 1, "the fold", limit=20)
-            except AssertionError:
-                pass
+            waited(lambda: note_row(db_path, note_id, "collapsed")[0] == 1, "the fold", limit=20)
             check(note_row(db_path, note_id, "collapsed")[0] == 1, "two quick presses on its strip fold it")
             xdotool(env, "click", 1, "sleep", 0.15, "click", 1)
-            try:
-                wait_until(lambda: note_row(db_path, note_id, "collapsed")[0] == 0, "the unfold", limit=20)
-            except AssertionError:
-                pass
+            waited(lambda: note_row(db_path, note_id, "collapsed")[0] == 0, "the unfold", limit=20)
             let_go(env)
             check(log.wait("sleep", 4), "it sleeps again")
             before = note_row(db_path, note_id, "x, y")
@@ -282,10 +267,7 @@ def main(program, composited, artifacts):
                 xdotool(env, "mousemove", strip[0] + 10 * step, strip[1] + 8 * step)
                 time.sleep(0.05)
             xdotool(env, "mouseup", 1)
-            try:
-                wait_until(lambda: note_row(db_path, note_id, "x, y") != before, "the drag to be stored", limit=20)
-            except AssertionError:
-                pass
+            waited(lambda: note_row(db_path, note_id, "x, y") != before, "the drag to be stored", limit=20)
             after = note_row(db_path, note_id, "x, y")
             check(after != before and after[0] > before[0] and after[1] > before[1],
                   "a drag of its strip moves it (%s -> %s)" % (before, after))
@@ -301,10 +283,7 @@ def main(program, composited, artifacts):
             page_late = log.count("ready") == readies
             moved_to = (geometry["x"] + 60, geometry["y"] + 40)
             place = lambda: (lambda f: (f.get("x"), f.get("y")))(window_facts(env, wid) or {})  # noqa: E731
-            try:
-                wait_until(lambda: place() == moved_to, "the quick drag", limit=20)
-            except AssertionError:
-                pass
+            waited(lambda: place() == moved_to, "the quick drag", limit=20)
             check(place() == moved_to, "a drag let go before the page came (%s) carries the note to where it was let "
                   "go (%s, then %s)" % (page_late, (geometry["x"], geometry["y"]), place()))
             let_go(env)
@@ -312,10 +291,7 @@ def main(program, composited, artifacts):
 
             # --- peek floats it, awake
             xdotool(env, "key", "ctrl+alt+s")
-            try:
-                wait_until(lambda: "ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "the peek", limit=20)
-            except AssertionError:
-                pass
+            waited(lambda: "ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "the peek", limit=20)
             check("ABOVE" in (window_facts(env, wid) or {}).get("state", ""), "a peek floats the sleeping note")
             check(log.wait("ready", 6), "and wakes it, as it takes the focus")
             xdotool(env, "key", "ctrl+alt+s")
@@ -324,10 +300,7 @@ def main(program, composited, artifacts):
 
             # --- the web process killed while the note wakes (from nothing: once
             # no note has needed a page for a while, no web process runs)
-            try:
-                wait_until(lambda: not web_processes(pid), "the web process to end", limit=40)
-            except AssertionError:
-                pass
+            waited(lambda: not web_processes(pid), "the web process to end", limit=40)
             check(not web_processes(pid), "the web process ends a while after the last note fell asleep")
             readies = log.count("ready")
             loads = log.count("loading")
@@ -349,16 +322,10 @@ def main(program, composited, artifacts):
                     killed.append(web)
                 return killed
 
-            try:
-                wait_until(kill_new_one, "the web process of the wake", limit=20, step=0.01)
-            except AssertionError:
-                pass
+            waited(kill_new_one, "the web process of the wake", limit=20, step=0.01)
             check(bool(killed) and readies_then[0] == readies and alive(pid),
                   "the web process was killed while the note woke (before its page drew), and the program lives")
-            try:
-                wait_until(lambda: "QRS" in plain_of(db_path, note_id), "the typing to be saved", limit=40)
-            except AssertionError:
-                pass
+            waited(lambda: "QRS" in plain_of(db_path, note_id), "the typing to be saved", limit=40)
             check("QRS" in plain_of(db_path, note_id), "nothing typed while it woke is lost (%r)"
                   % plain_of(db_path, note_id)[:60])
             check(bool(window_facts(env, wid)) and window_facts(env, wid)["viewable"], "the note is back")
@@ -381,10 +348,7 @@ def main(program, composited, artifacts):
                 heard_while_shown.append(heard)
                 return False
 
-            try:
-                wait_until(gone, "the trashed note's window to close", limit=30, step=0.02)
-            except AssertionError:
-                pass
+            waited(gone, "the trashed note's window to close", limit=30, step=0.02)
             check(not watch.shown(wid), "the trashed note's window closes")
             watch.close()
             check(any(heard_while_shown), "it woke and its page heard of its exit while it was still shown "

@@ -36,6 +36,16 @@ def wait_until(condition, what, limit=60.0, step=0.1):
     raise AssertionError("gave up waiting for " + what)
 
 
+def waited(condition, what, limit=60.0, step=0.1):
+    """Whether `condition` came to hold within the limit, for a check that
+    reports the outcome itself rather than stopping on it."""
+    try:
+        wait_until(condition, what, limit, step)
+        return True
+    except AssertionError:
+        return False
+
+
 def _adopt_orphans():
     """Processes whose parent ends become children of this process rather than
     of init, so that none escapes the session's end and each is reaped at once."""
