@@ -320,12 +320,8 @@ void GtkShell::ask_pages(std::string_view request, std::function<void()> answere
 // holds them when this runs.
 void GtkShell::after_events_reach_page(std::string_view label, std::function<void()> then) {
   post_main([this, label = std::string(label), then = std::move(then)]() mutable {
-    for (auto& [id, host] : impl_->hosts) {
-      if (host->label == label && !host->held_events.empty()) {
-        host->after_held_events.push_back(std::move(then));
-        return;
-      }
-    }
+    Host* host = host_of(label);
+    if (host && !host->held_events.empty()) return host->after_held_events.push_back(std::move(then));
     then();
   });
 }
