@@ -3,8 +3,9 @@
 the web process ends. Checked in the real app, with a compositing manager and
 without one:
 - the sleeping note's pixels are its live page's (anti-aliasing aside);
-- the pointer resting on it wakes it once, and it does not sleep under the
-  pointer (no wake and sleep loop);
+- the pointer resting on it wakes it once, showing its picture until its page
+  has drawn (never a black window), and it does not sleep under the pointer
+  (no wake and sleep loop);
 - a click into the sleeping note's writing followed at once by typing puts the
   text where the click landed, and it is saved;
 - two quick presses on the strip of a sleeping note fold it, and a drag of its
@@ -109,9 +110,10 @@ def save_shot(env, wid, path):
 
 
 class MapWatch:
-    """Tells in a moment whether a window is shown, on a connection of its own:
-    a subprocess (xwininfo) can take longer under load than a note's exit
-    plays, and a window that is gone is an answer, not an error."""
+    """Tells in a moment whether a window is shown and whether the screen shows
+    anything at a place, on a connection of its own: a subprocess (xwininfo,
+    import) can take longer under load than a note's exit plays or a wake
+    lasts, and a window that is gone is an answer, not an error."""
 
     class _Attributes(ctypes.Structure):
         _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
@@ -133,6 +135,14 @@ class MapWatch:
         self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(self._Attributes)]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XGetPixel.restype = ctypes.c_ulong
+        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x.XDestroyImage.argtypes = [ctypes.c_void_p]
         self.x.XSetErrorHandler(self._quiet)  # BadWindow for a window that has gone
         self.display = self.x.XOpenDisplay(env["DISPLAY"].encode())
         assert self.display, "cannot open " + env["DISPLAY"]
@@ -142,6 +152,16 @@ class MapWatch:
         if not self.x.XGetWindowAttributes(self.display, int(wid, 16), ctypes.byref(attributes)):
             return False
         return attributes.map_state == self._IS_VIEWABLE
+
+    def black(self, x, y, width, height):
+        """Whether the screen shows nothing but black across the area (read on a 20 px grid)."""
+        image = self.x.XGetImage(self.display, self.x.XDefaultRootWindow(self.display), x, y, width, height,
+                                 0xFFFFFFFF, 2)  # ZPixmap
+        try:
+            return all(self.x.XGetPixel(image, i, j) & 0xFFFFFF == 0
+                       for i in range(0, width, 20) for j in range(0, height, 20))
+        finally:
+            self.x.XDestroyImage(image)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
@@ -228,8 +248,15 @@ def main(program, composited, artifacts):
             check(not web_processes(pid), "no web process runs while every note sleeps")
 
             # --- under the pointer: awake, once
+            watch = MapWatch(env)
+            looks = []
             xdotool(env, "mousemove", paper[0] + 120, paper[1] + 200)
-            check(log.wait("ready", 2), "the pointer on it wakes it")
+            check(waited(lambda: looks.append(watch.black(paper[0] + 10, paper[1] + 40, 200, 180)) or
+                         log.count("ready") >= 2, "the wake", limit=30, step=0.005),
+                  "the pointer on it wakes it")
+            watch.close()
+            check(not any(looks), "it shows its picture while it wakes, never a black window (%d of %d looks black)"
+                  % (sum(looks), len(looks)))
             time.sleep(6)  # twice the idle time: a loop would show
             check(log.count("wake") == 1 and log.count("sleep") == 1,
                   "it stays awake under the pointer (%d wakes, %d sleeps)" % (log.count("wake"), log.count("sleep")))

@@ -95,6 +95,14 @@ gboolean on_draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
   return FALSE;
 }
 
+// Where nothing composites, a view's clear background is black until its
+// page draws: a waking note keeps its picture over the view until then.
+gboolean on_draw_over_waking_view(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (host.view && !draws_see_through(host)) paint_picture(host, cr);
+  return FALSE;
+}
+
 void apply_view_look(Host& host) {
   if (draws_see_through(host)) {
     const GdkRGBA clear{0, 0, 0, 0};
@@ -197,6 +205,7 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), host);
   g_signal_connect(host->window, "destroy", G_CALLBACK(on_destroy), host);
   g_signal_connect(host->window, "draw", G_CALLBACK(on_draw_background), host);
+  g_signal_connect_after(host->window, "draw", G_CALLBACK(on_draw_over_waking_view), host);
 
   impl_->hosts[id] = host;
 
