@@ -139,6 +139,20 @@ describe("the library", () => {
     expect([...host.querySelectorAll("h2.group")].map((h) => h.textContent)).toEqual(["On this desktop", "Desktop 2", "Its desktop is gone"]);
   });
 
+  it("draws a long grid's cards on the screen first and those near it once that frame is drawn", async () => {
+    // Not laid out, the page's screen is the window's height: 768 px, rows of
+    // one 170 px card each 200 px apart, so four rows on it and four below.
+    const notes = Array.from({ length: 40 }, (_, i) => listed(`n${i}`));
+    const { host } = await mount("", { notes });
+    const cards = () => [...host.querySelectorAll(".note-card .writing, .note-card .empty-note")].length;
+    expect(cards()).toBe(4);
+    const firstCard = host.querySelector(".note-card");
+    await vi.advanceTimersByTimeAsync(50); // a frame, and the moment after it
+    expect(cards()).toBe(8);
+    expect(host.querySelector(".note-card")).toBe(firstCard);
+    expect((host.querySelector(".note-grid") as HTMLElement).style.height).toBe(`${40 * 170 + 39 * 30}px`);
+  });
+
   it("writes note text as text, never as markup", async () => {
     const content = JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: '<img src=x onerror="alert(1)">' }] }] });
     const { host } = await mount("", { notes: [listed("a", { content })], boards: [board("b1", { name: "<b>bold</b>" })] });
