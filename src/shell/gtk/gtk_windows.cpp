@@ -12,7 +12,6 @@
 #include "shell/desktop_paths.h"
 #include "shell/file_dialogs.h"
 #include "shell/gtk/gtk_shell_impl.h"
-#include "shell/gtk/web_engine.h"
 
 namespace quova {
 
@@ -178,12 +177,6 @@ void window_drawn(GtkShell::Impl& impl, Host& host) {
 void run_after_first_paint(GtkShell::Impl& impl) {
   if (impl.first_paint_patience) g_source_remove(std::exchange(impl.first_paint_patience, 0));
   for (auto& task : std::exchange(impl.after_first_paint, {})) impl.shell->post_main(std::move(task));
-  // With the notes on screen, the web engine is loaded once the main loop has
-  // nothing else to do, so that the first note to wake does not wait for it too.
-  static bool engine_asked = false;
-  if (!std::exchange(engine_asked, true))
-    g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean { return load_web_engine(), G_SOURCE_REMOVE; }, nullptr,
-                    nullptr);
 }
 
 void GtkShell::after_first_paint(std::function<void()> task) {
