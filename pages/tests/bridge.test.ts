@@ -365,6 +365,21 @@ describe("announceFirstPaint", () => {
     expect(sent).toEqual(["shell:painted"]);
   });
 
+  it("resolves once it has told, and at once outside the program's own windows", async () => {
+    recordCommands();
+    const { win, frames, timers } = fakeWindow(true);
+    let told = false;
+    void announceFirstPaint(win).then(() => (told = true));
+    runAll(frames);
+    await Promise.resolve();
+    expect(told).toBe(false);
+    runAll(timers);
+    await Promise.resolve();
+    expect(told).toBe(true);
+    await expect(announceFirstPaint(fakeWindow(false).win)).resolves.toBeUndefined();
+    setBridge(null);
+  });
+
   it("does nothing outside the program's own windows", () => {
     const sent = recordCommands();
     const { win, frames, timers } = fakeWindow(false);
