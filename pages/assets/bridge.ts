@@ -338,14 +338,19 @@ export function announceFirstPaint(win: Window & QuovaWindow = window as Window 
   let told = () => {};
   const done = new Promise<void>((resolve) => (told = resolve));
   const tell = () =>
-    win.setTimeout(() => {
-      bridge()
-        .invoke("shell:painted", {})
-        .catch(() => {});
-      told();
-    }, 0);
-  // The frame asked for now is the first with the page's content; the timer
-  // runs once that frame has been handed on to be drawn. A frame drawn while
+    win.requestAnimationFrame(() =>
+      win.setTimeout(() => {
+        bridge()
+          .invoke("shell:painted", {})
+          .catch(() => {});
+        told();
+      }, 0),
+    );
+  // The frame asked for now is the first with the page's content. The frame
+  // after it begins only once that one has reached the window (the engine
+  // waits for the window to have shown a frame before it starts the next):
+  // told sooner, the window gave its picture up for a view that still showed
+  // nothing, and the note blinked out for a moment. A frame drawn while
   // the page's fonts still load lays the writing out in a stand-in font: a
   // click handed on then would land where the stand-in had the words, and the
   // picture would give way to a page without its writing. So the frame that

@@ -332,10 +332,13 @@ describe("announceFirstPaint", () => {
     return sent;
   }
 
-  it("tells the program once the next frame has been handed on, not before", async () => {
+  it("tells the program once the next frame is on its way, the frame after it begun, not before", async () => {
     const sent = recordCommands();
     const { win, frames, timers } = fakeWindow(true);
     announceFirstPaint(win);
+    expect(sent).toEqual([]);
+    frames.splice(0).forEach((run) => run());
+    runAll(timers);
     expect(sent).toEqual([]);
     frames.splice(0).forEach((run) => run());
     expect(sent).toEqual([]);
@@ -359,6 +362,7 @@ describe("announceFirstPaint", () => {
     expect(timers).toEqual([]);
     expect(frames.length).toBe(1);
     runAll(frames);
+    runAll(frames);
     runAll(timers);
     await Promise.resolve();
     setBridge(null);
@@ -370,6 +374,7 @@ describe("announceFirstPaint", () => {
     const { win, frames, timers } = fakeWindow(true);
     let told = false;
     void announceFirstPaint(win).then(() => (told = true));
+    runAll(frames);
     runAll(frames);
     await Promise.resolve();
     expect(told).toBe(false);

@@ -227,6 +227,7 @@ describe("the note page", () => {
     const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
     const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
     const tall = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(900);
+    const focused = vi.spyOn(document, "hasFocus").mockReturnValue(false); // opened unfocused
     try {
       const { host } = await mount(`?id=${ID}&m=22`, fresh({ content, plain: lines.join("\n") }));
       const body = host.querySelector(".body") as HTMLElement;
@@ -235,7 +236,7 @@ describe("the note page", () => {
       expect(drawing).toHaveLength(1);
       // A waking note's page hears of the window's focus while it is still to
       // draw; the press held for it comes only after it has.
-      vi.spyOn(document, "hasFocus").mockReturnValue(true);
+      focused.mockReturnValue(true);
       window.dispatchEvent(new Event("focus"));
       vi.advanceTimersByTime(1000);
       frames.splice(0).forEach((run) => run(0)); // the editor takes the focus on the next frame
@@ -243,6 +244,7 @@ describe("the note page", () => {
       expect(body.scrollTop).toBe(0);
 
       drawing.forEach((run) => run(0));
+      frames.splice(0).forEach((run) => run(0)); // the frame after it, once it is on the screen
       vi.advanceTimersByTime(0);
       await settle();
       expect(program.of("shell:painted")).toHaveLength(1);
