@@ -30,7 +30,7 @@ measures:
   (no web process running) and warm (three more notes one after another,
   each once the spare note page the program loads after a wake is ready, as
   it is about a second later; a build that says nothing of a spare is given
-  10 s; the round's median);
+  2 s; the round's median);
 - idle CPU over --idle-seconds (user + system of the program and every
   process under it), after the memory is read.
 """
@@ -248,9 +248,12 @@ def run_ours(args, build, count, measure_memory):
                 # Cold: no web process runs. Warm: each later wake, once the spare page is
                 # ready (the round's median of three).
                 result["wake_cold"] = pointer_wake(x, env, points[0])
-                warm = []
+                warm, patience = [], 10
                 for point in points[1:4]:
-                    wait_for(lambda: spare_ready(x), limit=10, step=0.05)
+                    # A build that says nothing of its spare has one ready long before 2 s, and its
+                    # web process ends a while after the last note sleeps: it is not kept waiting.
+                    if not wait_for(lambda: spare_ready(x), limit=patience, step=0.05):
+                        patience = 2
                     warm.append(pointer_wake(x, env, point))
                 result["wake_warm"] = median(warm)
         if result["painted"] is None:

@@ -105,9 +105,10 @@ export function NotePage(props: NoteAddress) {
   // so does the focus a closing menu gives back; only focus that comes without
   // either puts the caret at the end. Focus that comes before the page has
   // drawn is the focus it was shown with, as a page that opens focused has it
-  // (the caret at the end, the writing where it was): a page the program
-  // gave a waking note hears of the window's focus only once it shows, and a
-  // press the program held for it comes only once it has drawn.
+  // (the caret at the end, the writing where it was): the spare page a waking
+  // note takes over hears of the focus the click gave the window while it is
+  // still making the note, and the press the program held for it comes only
+  // once it has drawn.
   let pressedAt = Number.NEGATIVE_INFINITY;
   let drawn = false;
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
