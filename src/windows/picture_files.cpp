@@ -6,7 +6,7 @@ namespace quova {
 
 namespace {
 
-constexpr std::string_view kPictureSuffix = ".png";
+constexpr std::string_view kFinishedPicture = ".png";
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void PictureFiles::read_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     // A half-written file is its writer's until it is finished under its own name.
-    if (it->path().extension() != kPictureSuffix) continue;
+    if (it->path().extension() != kFinishedPicture) continue;
     if (auto id = picture_note_id(it->path())) by_note_[*id].insert(it->path());
   }
 }

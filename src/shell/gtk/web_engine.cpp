@@ -61,7 +61,9 @@ void* web_engine_function(const char* name) {
   }
 
 QUOVA_LATE(JSCContext*, jsc_value_get_context, (JSCValue* value), (value))
+QUOVA_LATE(gboolean, jsc_value_is_boolean, (JSCValue* value), (value))
 QUOVA_LATE(gboolean, jsc_value_is_string, (JSCValue* value), (value))
+QUOVA_LATE(gboolean, jsc_value_to_boolean, (JSCValue* value), (value))
 QUOVA_LATE(JSCValue*, jsc_value_new_string, (JSCContext* context, const char* string), (context, string))
 QUOVA_LATE(char*, jsc_value_to_string, (JSCValue* value), (value))
 QUOVA_LATE(void, soup_message_headers_append, (SoupMessageHeaders* hdrs, const char* name, const char* value), (hdrs, name, value))
