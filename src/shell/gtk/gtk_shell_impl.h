@@ -41,6 +41,7 @@ struct GtkShell::Host {
   GdkPoint pointer_at{};       // where the pointer was last seen during that press (root)
   guint32 pointer_time = 0;    // and when
   GdkPoint window_at_press{};  // where the window stood when it was pressed
+  bool press_may_anchor_menu = false;  // no menu opened from that press, no key pressed since
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
