@@ -135,9 +135,9 @@ class ShellCheck {
       respond(Reply::result("null"));
       // Held still but for a hair's breadth: the page must go on hearing the pointer.
       if (stage_ == Stage::Holding) g_spawn_command_line_async("xdotool mousemove 103 101", nullptr);
-      // The move has begun from the page's press: now the pointer travels and lets go.
-      if (stage_ == Stage::Dragging)
-        g_spawn_command_line_async("xdotool mousemove 130 120 mousemove 160 140 mouseup 1", nullptr);
+      // The page asked for the move: now the pointer travels, as a hand does,
+      // until the window follows.
+      if (stage_ == Stage::Dragging) travel();
     } else if (call.command == "held_move") {
       respond(Reply::result("null"));
       if (stage_ == Stage::Holding) {
@@ -245,6 +245,23 @@ class ShellCheck {
     g_spawn_command_line_async("xdotool mousemove 100 100 mousedown 1", nullptr);
   }
 
+  // One step of the pointer's travel every 100 ms while the button is held;
+  // a window manager slow to take the move on gets the steps after it did.
+  // After the last, the button is let go (a window that has not moved by
+  // then is carried to the release).
+  static constexpr int kLastStep = 30;
+  void travel() {
+    g_timeout_add(100, [](gpointer self) -> gboolean {
+      auto& check = *static_cast<ShellCheck*>(self);
+      if (check.steps_ >= kLastStep) return G_SOURCE_REMOVE;
+      ++check.steps_;
+      const std::string to = std::to_string(100 + 10 + 2 * check.steps_) + " " + std::to_string(100 + 8 + check.steps_);
+      g_spawn_command_line_sync(("xdotool mousemove " + to + (check.steps_ == kLastStep ? " mouseup 1" : "")).c_str(),
+                                nullptr, nullptr, nullptr, nullptr);
+      return check.steps_ < kLastStep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }, this);
+  }
+
   void on_event(const std::string& label, const WindowEvent& e) {
     if (stage_ == Stage::Focusing && label == "check-worker" && e.kind == WindowEventKind::Focused) {
       checks_.expect(shell_.is_focused("check-worker") && !shell_.is_focused("check-main"),
@@ -256,6 +273,8 @@ class ShellCheck {
     }
     if (stage_ == Stage::Dragging && label == "check-main" && e.kind == WindowEventKind::Moved) {
       checks_.expect(!(e.position == drag_from_), "a press in the page starts a window move that moves it");
+      if (steps_ < kLastStep) g_spawn_command_line_sync("xdotool mouseup 1", nullptr, nullptr, nullptr, nullptr);
+      steps_ = kLastStep;
       stage_ = Stage::Moving;
       shell_.move_window("check-main", 200, 150);
       return;
@@ -282,6 +301,7 @@ class ShellCheck {
   bool seen_from_worker_ = false;
   bool move_released_ = false;
   bool held_move_seen_ = false;
+  int steps_ = 0;  // of the pointer's travel in the drag
   int reports_ = 0;
   PhysicalPoint drag_from_;
   int worker_loads_ = 0;
