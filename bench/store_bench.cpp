@@ -5,6 +5,7 @@
 //   build/bench/store_bench
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -171,6 +172,21 @@ void BM_ListNotes(benchmark::State& state) {
 void BM_ListNotesCall(benchmark::State& state) {
   measure_read(state, [](BenchApp& b) { return b.call("list_notes", nullptr); });
 }
+// The same call as the program meets it: the program hands the heap a large
+// reply leaves behind back to the system, so each list is written into memory
+// the system has to hand out afresh.
+void BM_ListNotesCallCold(benchmark::State& state) {
+  BenchApp& bench = filled();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+    found = bench.call("list_notes", nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
 // What SQLite alone takes to hand over the rows of the live list (every column
 // of every live note, in the list's order), none of them read: the floor under
 // list_notes.
@@ -209,6 +225,7 @@ BENCHMARK_CAPTURE(BM_SearchNotes, no_match, std::string("zebra"))->Apply(read_op
 BENCHMARK_CAPTURE(BM_SearchNotesCall, common_word, std::string("milk"))->Apply(read_options);
 BENCHMARK(BM_ListNotes)->Apply(read_options);
 BENCHMARK(BM_ListNotesCall)->Apply(read_options);
+BENCHMARK(BM_ListNotesCallCold)->Apply(read_options);
 BENCHMARK(BM_ListNotesRowsOnly)->Apply(read_options);
 BENCHMARK(BM_ListTrash)->Apply(read_options);
 BENCHMARK(BM_ListTrashCall)->Apply(read_options);
@@ -241,6 +258,7 @@ const Goal kGoals[] = {
     {"BM_ListNotes", "list_notes (list_notes)"},
     // The whole live list, every note's writing and drawing included, as the dashboard loads it.
     {"BM_ListNotesCall", "list_notes, page call round trip (9,000 notes)", 30.0},
+    {"BM_ListNotesCallCold", "list_notes, page call round trip (9,000 notes), heap given back before each", 30.0},
     {"BM_ListTrash", "list_trash (query_notes Trash)"},
     {"BM_ListTrashCall", "list_trash, page call round trip"},
     {"BM_ListBoards", "list_boards (list_board_items)"},

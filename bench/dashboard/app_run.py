@@ -37,7 +37,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
 from app_checks import start_compositor, xdotool  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("startup_run", os.path.join(here, "..", "startup", "run.py"))
 startup = importlib.util.module_from_spec(_spec)
@@ -139,6 +139,11 @@ def run_one(args, program, count, compositor):
         if compositor:
             start_compositor(x, env)
         env["DBUS_SESSION_BUS_ADDRESS"] = x.start_session_bus()
+        # A panel that shows tray icons, as on most desktops: without one the
+        # dashboard grows a menu bar, which moves every point below. The
+        # stand-in needs the system's python3, with its gi module.
+        x.start_on_bus(["/usr/bin/python3", os.path.join(here, "..", "..", "tests", "gui", "sni_watcher.py")], env, "watcher")
+        wait_until(lambda: "ready" in x.log("watcher"), "the tray watcher stand-in")
         folder = os.path.join(env["XDG_DATA_HOME"], APP_ID)
         subprocess.run([os.path.join(args.build, "bench", "seed_library"), folder, str(count), "--no-windows"],
                        check=True)

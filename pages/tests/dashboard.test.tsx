@@ -102,6 +102,7 @@ afterEach(() => {
   configureSounds({});
   setCanvasFactory(null);
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe("the library", () => {
@@ -137,6 +138,25 @@ describe("the library", () => {
     });
     expect(text()).toContain("3 notes, wherever they are.");
     expect([...host.querySelectorAll("h2.group")].map((h) => h.textContent)).toEqual(["On this desktop", "Desktop 2", "Its desktop is gone"]);
+  });
+
+  it("draws a long grid's cards on the screen first and those near it once that frame is drawn", async () => {
+    // Not laid out, the page's screen is the window's height: 768 px, rows of
+    // one 170 px card each 200 px apart, so four rows on it and four below.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (frame: FrameRequestCallback) => frames.push(frame));
+    const notes = Array.from({ length: 40 }, (_, i) => listed(`n${i}`));
+    const { host } = await mount("", { notes });
+    const cards = () => [...host.querySelectorAll(".note-card .writing, .note-card .empty-note")].length;
+    expect(cards()).toBe(4);
+    const firstCard = host.querySelector(".note-card");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(cards()).toBe(4); // no frame drawn yet, however long it takes
+    for (const frame of frames.splice(0)) frame(performance.now());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(cards()).toBe(8);
+    expect(host.querySelector(".note-card")).toBe(firstCard);
+    expect((host.querySelector(".note-grid") as HTMLElement).style.height).toBe(`${40 * 170 + 39 * 30}px`);
   });
 
   it("writes note text as text, never as markup", async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cardsToDraw, columnsFor, gridLayout, rowsInBand } from "../assets/dashboard/windowing";
+import { cardsToDraw, cardsToDrawFirst, columnsFor, gridLayout, rowsInBand } from "../assets/dashboard/windowing";
 import { PREVIEW_CHARS, PREVIEW_LINES, previewDoc } from "../assets/dashboard/preview";
 import { contentHtml, type DocNode } from "../assets/editor/content";
 
@@ -40,6 +40,20 @@ describe("a windowed grid's layout", () => {
     expect(cardsToDraw(layout, 20, [1, 1], 15)).toEqual([2, 3, 12, 13, 14, 15, 16, 17]);
     expect(cardsToDraw(layout, 19, [9, 9], null)).toEqual([18]);
     expect(cardsToDraw(layout, 20, null, 0)).toEqual([0, 1, 2, 3]);
+  });
+
+  it("draws fresh items' first frame from the screen's rows, the focused card's and the cards already drawn in the band", () => {
+    const layout = gridLayout(364, Array(20).fill(100), 170, GAPS); // 2 columns, 10 rows
+    const none = () => false;
+    const cases: [string, [number, number] | null, number | null, (i: number) => boolean, number[]][] = [
+      ["the screen only", [2, 3], null, none, [4, 5, 6, 7]],
+      ["and what the band already held", [2, 3], null, (i) => i === 1 || i === 9 || i === 12, [1, 4, 5, 6, 7, 9]],
+      ["and the rows around the focus", [2, 3], 15, none, [4, 5, 6, 7, 12, 13, 14, 15, 16, 17]],
+      ["nothing on the screen", null, null, none, []],
+    ];
+    for (const [name, screen, focused, drawn, expected] of cases) {
+      expect(cardsToDrawFirst(layout, 20, [0, 5], screen, focused, drawn), name).toEqual(expected);
+    }
   });
 });
 

@@ -118,19 +118,38 @@ void each_note(Core& core, NoteFilter filter, const std::function<void(std::size
   });
 }
 
+namespace {
+
+// The rows a list's text is sized from before the rest are written.
+constexpr std::size_t kSampleRows = 32;
+
+// Room for a list of `count` rows, judged from the first `rows` (`written`
+// bytes), a quarter more for rows longer than those and for the characters the
+// reply escapes on its way to the page. Room never written costs no memory.
+std::size_t list_room(std::size_t written, std::size_t rows, std::size_t count) {
+  return written / rows * count / 4 * 5 + 4096;
+}
+
+}  // namespace
+
+// A list of megabytes grown by doubling would be copied into fresh memory at
+// each step; sized once from its first rows, it is written where it stays.
 std::string note_list_json(Core& core, NoteFilter filter, const std::function<void(const Note&, std::string&)>& more) {
   const std::string sql = note_list_sql(filter);
   std::string out = "[";
   core.with_db([&](Connection& conn) {
+    const std::size_t count = count_notes_in(conn, filter);
     Statement stmt = prepare_checked(conn, sql, 0);
     NoteRowWriter write;
     Note where;
+    std::size_t rows = 0;
     while (stmt.step()) {
       if (out.size() > 1) out += ',';
       out += '{';
       write(stmt, out, where);
       if (more) more(where, out);
       out += '}';
+      if (++rows == kSampleRows && count > rows) out.reserve(list_room(out.size(), rows, count));
     }
   });
   out += ']';

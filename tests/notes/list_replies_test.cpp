@@ -162,6 +162,28 @@ TEST_F(ListReplies, AreTheTreeWritersTextForNotesOfEveryKind) {
   EXPECT_EQ(listed["odd-22"]["location"], "Its desktop is gone");
 }
 
+// The text is sized from its first rows; a library whose later notes are far
+// longer (or shorter) than its first ones still lists every note whole.
+TEST_F(ListReplies, ALongListIsTheTreeWritersTextWhateverItsFirstRowsPromised) {
+  for (const bool long_first : {false, true}) {
+    SCOPED_TRACE(long_first ? "long notes first" : "short notes first");
+    exec("DELETE FROM notes");
+    for (int i = 0; i < 150; ++i) {
+      Note note = sample_note("n-" + std::to_string(i), i, i, i + 1);
+      const bool long_note = (i < 40) == long_first;
+      note.plain = long_note ? std::string(6000, 'x') + " ünïcödé 📌" : "milk";
+      note.content = R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":")" + note.plain +
+                     R"("}]}]})";
+      if (i % 5 == 0) note.deletedAt = 1'000 + i;
+      put(note);
+    }
+    for (const char* command : {"list_notes", "list_trash"}) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(reply(command), tree_reply(command));
+    }
+  }
+}
+
 TEST_F(ListReplies, EmptyListsAreEmptyArrays) {
   EXPECT_EQ(reply("list_notes"), "[]");
   EXPECT_EQ(reply("list_trash"), "[]");

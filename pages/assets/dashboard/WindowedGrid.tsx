@@ -4,9 +4,12 @@
 // screen, so scrolling, the scroll bar, Tab and a card drawn late behave as
 // with every card there. Cards are keyed: an item that comes back changed (a
 // new record of the same note) is the same card, drawn with the new record.
-import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
+// Fresh items (a search's results, the library's first answer) draw the cards
+// on the screen first and those near it a frame later, so what the user looks
+// at is not held back by cards they cannot see yet.
+import { batch, createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
 import { sameItems } from "./library";
-import { cardsToDraw, gridLayout, rowsInBand } from "./windowing";
+import { cardsToDraw, cardsToDrawFirst, gridLayout, rowsInBand } from "./windowing";
 
 export const GRID_GAPS = { row: 30, column: 24 };
 
@@ -31,10 +34,28 @@ function scrollerOf(element: HTMLElement): HTMLElement | null {
   return null;
 }
 
+type Rows = [number, number] | null;
+
+/** Sets a band of rows unless it is the same rows already. */
+function keepRows(now: () => Rows, set: (rows: Rows) => void, next: Rows): void {
+  const held = untrack(now);
+  if (next?.[0] !== held?.[0] || next?.[1] !== held?.[1]) set(next);
+}
+
+/** Runs `act` once the frame being prepared now has been handed on to be drawn. */
+function afterNextFrame(act: () => void): void {
+  if (typeof requestAnimationFrame !== "function") return void setTimeout(act, 0);
+  requestAnimationFrame(() => setTimeout(act, 0));
+}
+
 export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   let grid!: HTMLDivElement;
   const [width, setWidth] = createSignal(0);
-  const [band, setBand] = createSignal<[number, number] | null>(null);
+  const [band, setBand] = createSignal<Rows>(null);
+  const [screen, setScreen] = createSignal<Rows>(null);
+  // The items whose first frame is on the screen.
+  const [shown, setShown] = createSignal<readonly T[] | null>(null);
+  const settled = () => shown() === props.items;
   const [focused, setFocused] = createSignal<string | null>(null);
 
   const heights = createMemo(() => props.items.map((item) => props.height(item)));
@@ -57,24 +78,32 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
     const own = grid.getBoundingClientRect();
     const screenTop = scroller ? scroller.getBoundingClientRect().top : 0;
     const screenHeight = scroller?.clientHeight || window.innerHeight;
-    const from = screenTop - own.top - screenHeight;
-    const to = screenTop - own.top + 2 * screenHeight;
+    const top = screenTop - own.top;
     setWidth(grid.clientWidth);
-    const next = rowsInBand(untrack(layout), from, to);
-    const now = untrack(band);
-    if (next?.[0] !== now?.[0] || next?.[1] !== now?.[1]) setBand(next);
+    const rows = untrack(layout);
+    batch(() => {
+      keepRows(band, setBand, rowsInBand(rows, top - screenHeight, top + 2 * screenHeight));
+      keepRows(screen, setScreen, rowsInBand(rows, top, top + screenHeight));
+    });
   };
 
-  const drawn = createMemo(
-    () => {
+  const drawn = createMemo<string[]>(
+    (before) => {
       const items = props.items;
       const focus = focused();
       const index = focus === null ? null : indexOf().get(focus) ?? null;
-      return cardsToDraw(layout(), items.length, band(), index).map((i) => props.key(items[i]));
+      if (settled()) return cardsToDraw(layout(), items.length, band(), index).map((i) => props.key(items[i]));
+      const held = new Set(before);
+      return cardsToDrawFirst(layout(), items.length, band(), screen(), index, (i) => held.has(props.key(items[i]))).map((i) =>
+        props.key(items[i]),
+      );
     },
     [],
     { equals: sameItems },
   );
+
+  // Fresh items: the screen's cards now, the rest of the band once they show.
+  createEffect(on(() => props.items, (items) => afterNextFrame(() => setShown(() => items))));
 
   onMount(() => {
     const scroller = scrollerNow();

@@ -93,3 +93,22 @@ export function cardsToDraw(layout: GridLayout, count: number, band: [number, nu
   }
   return indexes;
 }
+
+/**
+ * The cards to draw in the first frame of fresh items: those of the rows on
+ * the screen itself (`screen`) and of the rows around the focused card, and
+ * of the rest of `band` only the cards already drawn (`drawn`), which cost
+ * nothing to keep. The cards of the band beyond the screen follow once that
+ * frame is on the screen.
+ */
+export function cardsToDrawFirst(
+  layout: GridLayout,
+  count: number,
+  band: [number, number] | null,
+  screen: [number, number] | null,
+  focused: number | null,
+  drawn: (index: number) => boolean,
+): number[] {
+  const now = new Set(cardsToDraw(layout, count, screen, focused));
+  return cardsToDraw(layout, count, band, focused).filter((index) => now.has(index) || drawn(index));
+}
