@@ -61,6 +61,7 @@ endif()
 file(GLOB quova_gtk_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
 list(FILTER quova_gtk_sources EXCLUDE REGEX "/page_store\\.cpp$")
 add_library(quova_gtk_shell STATIC ${quova_gtk_sources})
+quova_unity_by_folder(quova_gtk_shell)
 target_include_directories(quova_gtk_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::X11
                                              PkgConfig::ZSTD PkgConfig::DBUSMENU Threads::Threads)
@@ -68,6 +69,7 @@ target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfi
 # --- the Linux platform
 file(GLOB quova_linux_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)
 add_library(quova_linux_platform STATIC ${quova_linux_sources})
+quova_unity_by_folder(quova_linux_platform)
 target_include_directories(quova_linux_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quova_linux_platform PUBLIC quova_core PkgConfig::GTK3 PkgConfig::X11)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
@@ -91,6 +93,7 @@ if(QUOVA_TESTS)
   quova_embed_page_table(quova_check_pages ${CMAKE_SOURCE_DIR}/tests/gui/pages ${quova_check_page_files})
   add_executable(quova_shell_check ${CMAKE_SOURCE_DIR}/tests/gui/shell_check/shell_check.cpp)
   target_link_libraries(quova_shell_check PRIVATE quova_gtk_shell quova_check_pages quova_core)
+  quova_test_code(quova_shell_check)
   add_test(NAME gui.shell
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/shell_check.py $<TARGET_FILE:quova_shell_check>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 180)

@@ -10,9 +10,8 @@ pkg_check_modules(QUOVA_X11_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xran
 
 file(GLOB quova_x11_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
 add_executable(quova_x11_tests ${quova_x11_test_sources})
-if(QUOVA_UNITY_TESTS)
-  set_target_properties(quova_x11_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-endif()
+quova_unity_whole(quova_x11_tests)
+quova_test_code(quova_x11_tests)
 target_include_directories(quova_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/x11)
 target_link_libraries(quova_x11_tests PRIVATE quova_linux_platform quova_core PkgConfig::QUOVA_X11_TEST_DEPS
                       GTest::gtest GTest::gtest_main)

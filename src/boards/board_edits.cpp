@@ -1,6 +1,5 @@
 #include "boards/board_edits.h"
 
-#include <array>
 #include <cmath>
 
 #include "boards/board_fold.h"
@@ -9,6 +8,7 @@
 #include "core/clock.h"
 #include "core/ids.h"
 #include "desktops/desktops.h"
+#include "platform/utf16.h"
 #include "store/store.h"
 #include "windows/window_geometry.h"
 
@@ -17,17 +17,6 @@ namespace quova {
 namespace {
 
 constexpr WorkArea kNoMonitorArea{0, 0, 1440, 900};
-
-bool is_white_space(char32_t c) {
-  static constexpr std::array<char32_t, 17> kOthers{0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002,
-                                                    0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
-                                                    0x2009, 0x200A, 0x2028, 0x2029, 0x202F};
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return true;
-  if (c == 0x205F || c == 0x3000) return true;
-  for (char32_t other : kOthers)
-    if (c == other) return true;
-  return false;
-}
 
 // The code point starting at `at` and its length in bytes; a broken sequence
 // reads as one byte that is not white space.

@@ -10,8 +10,6 @@ namespace quova {
 
 namespace {
 
-// The board page's frame, in screen pixels at every zoom.
-constexpr double kFrame = 14;
 // Where the first note of an empty board goes, inside the frame.
 constexpr double kCascadeLeft = 24;
 constexpr double kCascadeTop = 48;
@@ -43,7 +41,7 @@ Size usable_board_size(const Board& board) {
 Point clamp_on_board(const Board& board, double x, double y, double w, double h) {
   const double zoom = usable_zoom(board.zoom);
   const Size inside = usable_board_size(board);
-  const double m = kFrame / zoom;
+  const double m = kBoardFrame / zoom;
   const double right = std::fmax(inside.w / zoom - m - w, m);
   const double bottom = std::fmax(inside.h / zoom - m - h, m);
   return {std::fmin(std::fmax(x, m), right), std::fmin(std::fmax(y, m), bottom)};
@@ -52,7 +50,7 @@ Point clamp_on_board(const Board& board, double x, double y, double w, double h)
 Point board_cascade_spot(const Board& board, const std::vector<Point>& taken, double w, double h) {
   const double zoom = usable_zoom(board.zoom);
   const Size inside = usable_board_size(board);
-  const double m = kFrame / zoom;
+  const double m = kBoardFrame / zoom;
   const Point start{kCascadeLeft + m, kCascadeTop + m};
   const double right = inside.w / zoom - m;
   const double bottom = inside.h / zoom - m;

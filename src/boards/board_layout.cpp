@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kMinZoom = 0.3;
 constexpr double kMaxZoom = 3;
-constexpr double kFrame = 14;
 constexpr double kTidyLeft = 22;
 constexpr double kTidyTop = 52;
 constexpr double kTidyGap = 22;
@@ -62,7 +61,7 @@ BoardSize resized_board(const Board& board, double w, double h, bool proportiona
 
 std::vector<Point> tidy_spots(const Board& board, const std::vector<Size>& sizes) {
   const double zoom = usable_zoom(board.zoom);
-  const double m = kFrame / zoom;
+  const double m = kBoardFrame / zoom;
   const double left = kTidyLeft + m;
   const double right = usable_board_size(board).w / zoom - m;
   double x = left, y = kTidyTop + m, row_height = 0;

@@ -15,12 +15,6 @@ const std::string kKindDesktop = "desktop";
 const std::string kPrimaryUuid = "__primary__";
 constexpr std::uint64_t kPrimaryToken = 1;
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // A stored name without its trailing NULs and surrounding white space; none when
 // nothing is left.
 std::optional<std::string> clean_name(const std::u16string& stored) {

@@ -7,7 +7,7 @@ namespace quova {
 namespace {
 
 constexpr double kStepPx = 14;
-constexpr int kSteps = 7;
+constexpr int kSpotSteps = 7;
 // The cursor lands on the new paper's top strip, this far below its edge.
 constexpr double kGrabBelowTop = 24;
 
@@ -37,7 +37,7 @@ NoteSpotContext note_spot_context(App& app) {
 }
 
 int creation_step(std::int64_t created_at) {
-  return static_cast<int>(((created_at % kSteps) + kSteps) % kSteps);
+  return static_cast<int>(((created_at % kSpotSteps) + kSpotSteps) % kSpotSteps);
 }
 
 void default_note_spot(Note& note, const NoteSpotContext& context) {

@@ -6,7 +6,7 @@ namespace quova {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacementPoint = 0xFFFD;
 
 bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -39,7 +39,7 @@ std::u32string code_points_from_utf16(std::u16string_view units) {
       out.push_back(0x10000 + ((u - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
       ++i;
     } else {
-      out.push_back(is_surrogate(u) ? kReplacement : u);
+      out.push_back(is_surrogate(u) ? kReplacementPoint : u);
     }
   }
   return out;
@@ -52,7 +52,7 @@ std::u32string code_points_from_utf8(std::string_view bytes) {
   while (i < bytes.size()) {
     auto lead = lead_of(static_cast<unsigned char>(bytes[i]));
     if (!lead) {
-      out.push_back(kReplacement);
+      out.push_back(kReplacementPoint);
       ++i;
       continue;
     }
@@ -65,7 +65,7 @@ std::u32string code_points_from_utf8(std::string_view bytes) {
     }
     bool whole = taken == lead->length;
     bool valid = whole && point >= lead->minimum && point <= 0x10FFFF && !is_surrogate(point);
-    out.push_back(valid ? point : kReplacement);
+    out.push_back(valid ? point : kReplacementPoint);
     i += taken;
   }
   return out;
@@ -75,7 +75,7 @@ std::string utf8_from_code_points(std::u32string_view points) {
   std::string out;
   out.reserve(points.size());
   for (char32_t p : points) {
-    if (p > 0x10FFFF || is_surrogate(p)) p = kReplacement;
+    if (p > 0x10FFFF || is_surrogate(p)) p = kReplacementPoint;
     if (p < 0x80) {
       out.push_back(static_cast<char>(p));
     } else if (p < 0x800) {
@@ -99,7 +99,7 @@ std::u16string utf16_from_code_points(std::u32string_view points) {
   std::u16string out;
   out.reserve(points.size());
   for (char32_t p : points) {
-    if (p > 0x10FFFF || is_surrogate(p)) p = kReplacement;
+    if (p > 0x10FFFF || is_surrogate(p)) p = kReplacementPoint;
     if (p < 0x10000) {
       out.push_back(static_cast<char16_t>(p));
     } else {
@@ -117,6 +117,12 @@ std::string utf8_from_utf16(std::u16string_view units) {
 
 std::u16string utf16_from_utf8(std::string_view bytes) {
   return utf16_from_code_points(code_points_from_utf8(bytes));
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 }  // namespace quova

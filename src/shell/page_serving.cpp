@@ -9,7 +9,7 @@ namespace quova {
 
 namespace {
 
-std::string lower(std::string_view text) {
+std::string ascii_lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
   return out;
@@ -64,7 +64,7 @@ std::string content_type_for(std::string_view file_name) {
       {".otf", "font/otf"},
       {".wasm", "application/wasm"},
   }};
-  std::string name = lower(file_name);
+  std::string name = ascii_lower(file_name);
   auto slash = name.rfind('/');
   auto dot = name.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "application/octet-stream";

@@ -20,8 +20,6 @@ namespace quova {
 
 inline constexpr std::chrono::milliseconds kDragStartDelay{30};
 inline constexpr std::chrono::milliseconds kDragPollPeriod{12};
-// The board page's frame; a note dropped on a board lands at least this far inside.
-inline constexpr double kBoardFrame = 14;
 
 struct LogicalRect {
   double x = 0, y = 0, w = 0, h = 0;

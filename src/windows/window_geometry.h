@@ -12,6 +12,10 @@
 
 namespace quova {
 
+// The board page's frame, in screen pixels at every zoom; a note dropped on a
+// board lands at least this far inside.
+inline constexpr double kBoardFrame = 14;
+
 struct Size {
   double w = 0, h = 0;
   bool operator==(const Size&) const = default;

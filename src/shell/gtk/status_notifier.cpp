@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/StatusNotifierItem/Menu";
-constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 
 constexpr const char* kItemInterface = R"xml(
 <node>

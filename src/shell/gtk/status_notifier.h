@@ -18,6 +18,9 @@ typedef struct _DbusmenuServer DbusmenuServer;
 
 namespace quova {
 
+// The bus name of the panel's watcher that items register with.
+inline constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
 struct StatusNotifierLook {
   std::string id;
   std::string title;  // also the tooltip's title

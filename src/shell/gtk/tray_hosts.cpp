@@ -5,11 +5,12 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include "shell/gtk/status_notifier.h"
+
 namespace quova {
 
 namespace {
 
-constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 // A bus that does not answer this soon counts as one with no watcher; the
 // name watch below still hears of a watcher that comes.
 constexpr int kBusPatienceMs = 1000;
