@@ -27,13 +27,17 @@ those pictures, as every start after the first does. With 10 notes it also
 measures:
 - pointer enter -> live page drawn: the pointer moved onto a sleeping note
   until the program says its page has drawn (QUOVA_SLEEP_LOG), twice: cold
-  (no web process running) and warm (right after another note's wake);
+  (no web process running) and warm (three more notes one after another,
+  each once the spare note page the program loads after a wake is ready, as
+  it is about a second later; a build that says nothing of a spare is given
+  2 s; the round's median);
 - idle CPU over --idle-seconds (user + system of the program and every
   process under it), after the memory is read.
 """
 
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -207,6 +211,14 @@ def pointer_wake(x, env, points):
     return took
 
 
+def spare_ready(x):
+    """A spare note page is loaded and not yet taken by a waking note."""
+    def count(pattern):
+        return sum(1 for line in x.log("app").splitlines() if re.match(pattern, line))
+    return count(r"quova-notes: loaded spare$") > count(r"quova-notes: dropped spare$") + \
+        count(r"quova-notes: view \S+ spare$")
+
+
 def run_ours(args, build, count, measure_memory):
     with XSession() as x:
         env = session(x)
@@ -233,9 +245,17 @@ def run_ours(args, build, count, measure_memory):
                 time.sleep(args.idle_seconds)
                 result["idle_cpu"] = cpu_seconds(app.pid) - before
             if count == 10:
-                # Cold: no web process runs. Warm: the second wake, right after the first.
+                # Cold: no web process runs. Warm: each later wake, once the spare page is
+                # ready (the round's median of three).
                 result["wake_cold"] = pointer_wake(x, env, points[0])
-                result["wake_warm"] = pointer_wake(x, env, points[1])
+                warm, patience = [], 10
+                for point in points[1:4]:
+                    # A build that says nothing of its spare has one ready long before 2 s, and its
+                    # web process ends a while after the last note sleeps: it is not kept waiting.
+                    if not wait_for(lambda: spare_ready(x), limit=patience, step=0.05):
+                        patience = 2
+                    warm.append(pointer_wake(x, env, point))
+                result["wake_warm"] = median(warm)
         if result["painted"] is None:
             sys.stdout.write(x.log("app")[-2000:])
         return result

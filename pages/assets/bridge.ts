@@ -329,19 +329,28 @@ export const shell = {
  * program loads its windows' pages one after another, and the next one starts
  * then; a sleeping note shows its picture until then and holds the clicks and
  * keys made into it meanwhile. Only the program's own windows have anyone to
- * tell; elsewhere (the dev host, tests) this does nothing.
+ * tell; elsewhere (the dev host, tests) this does nothing. Resolves once told
+ * (at once where there is no one to tell).
  */
-export function announceFirstPaint(win: Window & QuovaWindow = window as Window & QuovaWindow): void {
+export function announceFirstPaint(win: Window & QuovaWindow = window as Window & QuovaWindow): Promise<void> {
   const port = win.webkit?.messageHandlers?.quova;
-  if (!port || typeof win.requestAnimationFrame !== "function") return;
+  if (!port || typeof win.requestAnimationFrame !== "function") return Promise.resolve();
+  let told = () => {};
+  const done = new Promise<void>((resolve) => (told = resolve));
   const tell = () =>
-    win.setTimeout(() => {
-      bridge()
-        .invoke("shell:painted", {})
-        .catch(() => {});
-    }, 0);
-  // The frame asked for now is the first with the page's content; the timer
-  // runs once that frame has been handed on to be drawn. A frame drawn while
+    win.requestAnimationFrame(() =>
+      win.setTimeout(() => {
+        bridge()
+          .invoke("shell:painted", {})
+          .catch(() => {});
+        told();
+      }, 0),
+    );
+  // The frame asked for now is the first with the page's content. The frame
+  // after it begins only once that one has reached the window (the engine
+  // waits for the window to have shown a frame before it starts the next):
+  // told sooner, the window gave its picture up for a view that still showed
+  // nothing, and the note blinked out for a moment. A frame drawn while
   // the page's fonts still load lays the writing out in a stand-in font: a
   // click handed on then would land where the stand-in had the words, and the
   // picture would give way to a page without its writing. So the frame that
@@ -359,4 +368,5 @@ export function announceFirstPaint(win: Window & QuovaWindow = window as Window 
       () => win.requestAnimationFrame(tell),
     );
   });
+  return done;
 }

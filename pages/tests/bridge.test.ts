@@ -332,10 +332,13 @@ describe("announceFirstPaint", () => {
     return sent;
   }
 
-  it("tells the program once the next frame has been handed on, not before", async () => {
+  it("tells the program once the next frame is on its way, the frame after it begun, not before", async () => {
     const sent = recordCommands();
     const { win, frames, timers } = fakeWindow(true);
     announceFirstPaint(win);
+    expect(sent).toEqual([]);
+    frames.splice(0).forEach((run) => run());
+    runAll(timers);
     expect(sent).toEqual([]);
     frames.splice(0).forEach((run) => run());
     expect(sent).toEqual([]);
@@ -359,10 +362,27 @@ describe("announceFirstPaint", () => {
     expect(timers).toEqual([]);
     expect(frames.length).toBe(1);
     runAll(frames);
+    runAll(frames);
     runAll(timers);
     await Promise.resolve();
     setBridge(null);
     expect(sent).toEqual(["shell:painted"]);
+  });
+
+  it("resolves once it has told, and at once outside the program's own windows", async () => {
+    recordCommands();
+    const { win, frames, timers } = fakeWindow(true);
+    let told = false;
+    void announceFirstPaint(win).then(() => (told = true));
+    runAll(frames);
+    runAll(frames);
+    await Promise.resolve();
+    expect(told).toBe(false);
+    runAll(timers);
+    await Promise.resolve();
+    expect(told).toBe(true);
+    await expect(announceFirstPaint(fakeWindow(false).win)).resolves.toBeUndefined();
+    setBridge(null);
   });
 
   it("does nothing outside the program's own windows", () => {

@@ -217,6 +217,47 @@ describe("the note page", () => {
     tall.mockRestore();
   });
 
+  it("takes a focus that comes before it has drawn as the focus it opened with: caret at the end, nothing scrolled", async () => {
+    // In the program's window the page tells it has drawn on a frame this test runs.
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((run) => frames.push(run));
+    const app = window as unknown as { webkit?: unknown };
+    app.webkit = { messageHandlers: { quova: { postMessage: async () => '{"ok":null}' } } };
+    program.on("shell:painted", () => null);
+    const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
+    const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });
+    const tall = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(900);
+    const focused = vi.spyOn(document, "hasFocus").mockReturnValue(false); // opened unfocused
+    try {
+      const { host } = await mount(`?id=${ID}&m=22`, fresh({ content, plain: lines.join("\n") }));
+      const body = host.querySelector(".body") as HTMLElement;
+      const caret = () => window.getSelection()?.focusNode?.textContent;
+      const drawing = frames.splice(0); // the frame the page waits for before it tells
+      expect(drawing).toHaveLength(1);
+      // A waking note's page hears of the window's focus while it is still to
+      // draw; the press held for it comes only after it has.
+      focused.mockReturnValue(true);
+      window.dispatchEvent(new Event("focus"));
+      vi.advanceTimersByTime(1000);
+      frames.splice(0).forEach((run) => run(0)); // the editor takes the focus on the next frame
+      expect(caret()).toBe("line 30");
+      expect(body.scrollTop).toBe(0);
+
+      drawing.forEach((run) => run(0));
+      frames.splice(0).forEach((run) => run(0)); // the frame after it, once it is on the screen
+      vi.advanceTimersByTime(0);
+      await settle();
+      expect(program.of("shell:painted")).toHaveLength(1);
+      window.dispatchEvent(new Event("blur"));
+      window.dispatchEvent(new Event("focus"));
+      vi.advanceTimersByTime(150);
+      expect(body.scrollTop).toBe(900); // once drawn, a focus without a press is the user's again
+    } finally {
+      delete app.webkit;
+      tall.mockRestore();
+    }
+  });
+
   it("wakes showing its writing scrolled as it fell asleep, and tells how far it is scrolled", async () => {
     const lines = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`);
     const content = JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })) });

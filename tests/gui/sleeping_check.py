@@ -13,6 +13,9 @@ without one:
 - peeking floats the sleeping note as a live one;
 - the web process killed while a note wakes loses nothing typed into it, and
   the note comes back;
+- a click into a sleeping note that takes over the spare page (loaded and
+  waiting, told only which note to show), with typing at once, puts the text
+  where the click landed, saved, round after round;
 - a sleeping note trashed from the dashboard wakes, and its page hears of its
   exit (the crumple) before its window closes.
 
@@ -65,11 +68,20 @@ class SleepLog:
     def __init__(self, x, label):
         self.x, self.label = x, label
 
-    def lines(self, what):
-        return re.findall(r"^quova-notes: %s %s\b.*$" % (what, re.escape(self.label)), self.x.log(), re.M)
+    def lines(self, what, why=None):
+        tail = r"\b.*" if why is None else " " + re.escape(why)
+        return re.findall(r"^quova-notes: %s %s%s$" % (what, re.escape(self.label), tail), self.x.log(), re.M)
 
-    def count(self, what):
-        return len(self.lines(what))
+    def count(self, what, why=None):
+        return len(self.lines(what, why))
+
+    def last(self):
+        """What the window last said of itself: sleep, wake or ready."""
+        said = re.findall(r"^quova-notes: (sleep|wake|ready) %s\b" % re.escape(self.label), self.x.log(), re.M)
+        return said[-1] if said else None
+
+    def wait_asleep(self, limit=30):
+        return waited(lambda: self.last() == "sleep", "%s to sleep" % self.label, limit=limit)
 
     def wait(self, what, count, limit=30):
         waited(lambda: self.count(what) >= count, "%s #%d of %s" % (what, count, self.label), limit=limit)
@@ -217,6 +229,49 @@ def trash_chip_on_dashboard(env, shot):
                            top + (bottom - top) * 88 // 100, "click", 1)
 
 
+def spares_taken(x):
+    return len(re.findall(r"^quova-notes: view \S+ spare$", x.log(), re.M))
+
+
+SHORT_WRITING = ("Taken over line one", "and line two")
+
+
+def typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m, rounds=3):
+    """The fast wake: once a spare page is loaded and the note asleep, a click
+    into its first line with quick typing at once. The note must take the spare
+    over (not load a page of its own), and every word must land in that line
+    past its start (where the click did, not at the end of the writing), and be
+    saved. The writing is first made two short lines, so that none of it
+    scrolls out of the picture (an earlier step's focus scrolled it to its end)."""
+    spares = SleepLog(x, "spare")
+    geometry = window_facts(env, wid)
+    paper = (geometry["x"] + m, geometry["y"] + m)
+    check(log.wait_asleep(), "the note sleeps before its writing is made short")
+    xdotool(env, "mousemove", paper[0] + 100, paper[1] + 56, "click", 1)
+    waited(lambda: log.last() == "ready", "the page", limit=30)
+    xdotool(env, "key", "ctrl+a", "type", "--delay", 20, SHORT_WRITING[0])  # type takes every word after it
+    xdotool(env, "key", "Return", "type", "--delay", 20, SHORT_WRITING[1])
+    lines = lambda: [line for line in plain_of(db_path, note_id).split("\n") if line]  # noqa: E731
+    waited(lambda: lines() == list(SHORT_WRITING), "the short writing to be saved", limit=30)
+    check(lines() == list(SHORT_WRITING), "the writing is two short lines (%r)" % plain_of(db_path, note_id))
+    let_go(env)
+    for round_number in range(rounds):
+        check(log.wait_asleep(), "the note sleeps before round %d" % round_number)
+        waited(lambda: spares.count("loaded") > spares.count("dropped") + spares_taken(x), "a spare page to be loaded",
+               limit=30)
+        taken = log.count("view", "spare")
+        word = "Kq%dZ" % round_number
+        xdotool(env, "mousemove", paper[0] + 200, paper[1] + 56, "click", 1, "type", "--delay", 10, word)
+        waited(lambda: word in plain_of(db_path, note_id), "the typing to be saved", limit=30)
+        text = plain_of(db_path, note_id)
+        first = text.split("\n")[0]
+        check(log.count("view", "spare") == taken + 1, "round %d: the note took the spare page over" % round_number)
+        check(word in first and first.startswith(SHORT_WRITING[0][:5]),
+              "round %d: the text typed right after the click landed where the click did, and was saved (%r)"
+              % (round_number, text))
+        let_go(env)
+
+
 def main(program, composited, artifacts):
     with XSession() as x:
         env = x.env(QUOVA_SLEEP_LOG="1")
@@ -357,10 +412,14 @@ def main(program, composited, artifacts):
                   % plain_of(db_path, note_id)[:60])
             check(bool(window_facts(env, wid)) and window_facts(env, wid)["viewable"], "the note is back")
 
+            # --- the fast wake: the spare page taken over
+            let_go(env)
+            typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m)
+
             # --- trashed from the dashboard while it sleeps: it wakes, crumples, and only then goes
             xdotool(env, "windowmove", wid, 960, 480)
             let_go(env)
-            check(log.wait("sleep", 8), "it sleeps again")
+            check(log.wait_asleep(), "it sleeps again")
             readies = log.count("ready")
             press_trash = trash_chip_on_dashboard(env, os.path.join(shots, "dashboard-hover.png"))
             watch = MapWatch(env)

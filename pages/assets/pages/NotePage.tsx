@@ -103,8 +103,14 @@ export function NotePage(props: NoteAddress) {
   // writing places the caret itself, a press on the strip or the toolbar
   // leaves it where it was (a note picked up to be moved does not scroll), and
   // so does the focus a closing menu gives back; only focus that comes without
-  // either puts the caret at the end.
+  // either puts the caret at the end. Focus that comes before the page has
+  // drawn is the focus it was shown with, as a page that opens focused has it
+  // (the caret at the end, the writing where it was): the spare page a waking
+  // note takes over hears of the focus the click gave the window while it is
+  // still making the note, and the press the program held for it comes only
+  // once it has drawn.
   let pressedAt = Number.NEGATIVE_INFINITY;
+  let drawn = false;
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
   const cancelFocus = () => {
     clearTimeout(focusTimer);
@@ -117,6 +123,7 @@ export function NotePage(props: NoteAddress) {
   const onFocus = () => {
     cancelFocus();
     if (performance.now() - pressedAt < CLICK_FOCUS_MS || menuFocusReturning()) return;
+    if (!drawn) return paper?.focusEditor(false);
     focusTimer = setTimeout(() => {
       focusTimer = undefined;
       paper?.focusEditor(true);
@@ -140,7 +147,7 @@ export function NotePage(props: NoteAddress) {
       setSoundsOn(loadedSettings.sounds);
       setSettings(loadedSettings);
       setNote(loaded);
-      announceFirstPaint();
+      void announceFirstPaint().then(() => (drawn = true));
       subscriptions.on(events.noteChanged, (changed) => {
         if (changed?.id === props.id) setNote(changed);
       });

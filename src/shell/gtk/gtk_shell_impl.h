@@ -101,6 +101,7 @@ struct GtkShell::Impl {
   bool spare_see_through = false;
   gint64 spare_unused_since = 0;  // no note has needed a view since (0: one has)
   int spare_wanted = 0;           // a note page drew: 1 for an opaque spare, 2 for a see-through one
+  gint64 spare_wanted_at = 0;     // when (monotonic µs)
 };
 
 // The web context every view shares: its folders, the page scheme and its rules.
@@ -111,8 +112,10 @@ WebKitSettings* make_web_settings(bool accelerated_compositing);
 // else as the window is.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
                              std::optional<bool> see_through = std::nullopt);
-// Puts the host's view into its window (gtk_windows.cpp).
-void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host);
+// Binds a view made for another host (the spare) to this one: its page calls, navigation and presses.
+void bind_web_view(GtkShell::Host& host);
+// Puts the host's view into its window (gtk_windows.cpp): a new one, or the spare's.
+void place_web_view(GtkShell::Impl& impl, GtkShell::Host& host, bool spare = false);
 // The window shows what is behind it: it was asked to be see-through and the
 // screen is composited (gtk_windows.cpp).
 bool draws_see_through(const GtkShell::Host& host);
@@ -137,7 +140,7 @@ void wake(GtkShell::Impl& impl, GtkShell::Host& host, WakeReason reason);
 std::size_t live_sleepers(const GtkShell::Impl& impl);
 // The window's view was made; its page has drawn (input and held
 // announcements are handed over).
-void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host);
+void sleeper_view_attached(GtkShell::Impl& impl, GtkShell::Host& host, bool spare);
 void sleeper_ready(GtkShell::Impl& impl, GtkShell::Host& host);
 // Paints the picture of a window whose page does not show; false when it has none to show.
 bool paint_picture(GtkShell::Host& host, cairo_t* cr);
@@ -150,6 +153,10 @@ bool held_for_page(const GtkShell::Host& host, const EventTarget& about);
 // Every sleeping window checks its picture against the records anew.
 void recheck_pictures(GtkShell::Impl& impl);
 void forget_sleeper(GtkShell::Host& host);
+// A line of the account QUOVA_SLEEP_LOG asks for.
+void tell_sleep_log(const char* what, const GtkShell::Host& host);
+// The window of that id, if it is still there.
+GtkShell::Host* host_by_id(GtkShell::Impl& impl, std::uint64_t id);
 
 // --- the spare note page (spare_page.cpp)
 // A note page has drawn: the web process is running, so a spare is cheap to
@@ -158,6 +165,10 @@ void keep_spare_page(GtkShell::Impl& impl, bool see_through);
 // Ends the spare once no note has needed a view for a while, so that the web
 // process can end. From the sleep clock.
 void end_unused_spare(GtkShell::Impl& impl, bool notes_live);
+// A waking window takes the spare's view, loaded and warm, and has its page
+// show the window's note; false when there is no spare fit for the window
+// (none loaded, or one drawn another way), which then loads its own page.
+bool take_spare_page(GtkShell::Impl& impl, GtkShell::Host& host);
 // Serves a quova://app/ request from the embedded pages.
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages);
 

@@ -242,12 +242,12 @@ void attach_web_view(GtkShell::Impl& impl, Host& host) {
   place_web_view(impl, host);
 }
 
-void place_web_view(GtkShell::Impl& impl, Host& host) {
+void place_web_view(GtkShell::Impl& impl, Host& host, bool spare) {
   apply_view_look(host);
   put_view_in_window(host);
   gtk_widget_show(GTK_WIDGET(host.view));
   impl.views.push_back(&host);
-  sleeper_view_attached(impl, host);
+  sleeper_view_attached(impl, host, spare);
   // The view is the window's focus widget, as GTK makes the only child of a
   // window shown with it; a window shown before it came would have none.
   gtk_widget_grab_focus(GTK_WIDGET(host.view));

@@ -62,6 +62,8 @@ bool start_one(GtkShell::Impl& impl) {
     done_loading(*host.impl, host);
     return G_SOURCE_REMOVE;
   }, host);
+  // A waking note takes the spare page over when there is one; otherwise its own page loads.
+  if (take_spare_page(impl, *host)) return true;
   attach_web_view(impl, *host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   webkit_web_view_load_uri(host->view, host->address.c_str());

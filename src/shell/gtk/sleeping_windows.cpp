@@ -27,6 +27,9 @@ using std::chrono::milliseconds;
 
 constexpr guint kSleepClockMs = 250;
 constexpr int kSleepFailuresAllowed = 3;
+// The page that just drew has the web process to itself for a while (the
+// input handed over to it, what it does next) before a new spare loads there.
+constexpr gint64 kSpareAfterUs = 500 * 1000;
 // What the page shows (null while it is busy), after how far its writing is scrolled.
 constexpr const char* kStateScript =
     "(() => { const shown = window.__quovaPictureState ? window.__quovaPictureState() : null;"
@@ -58,11 +61,6 @@ const char* reason_name(WakeReason reason) {
 bool sleeps(const Host& host) { return host.expected.has_value() && host.sleep_failures < kSleepFailuresAllowed; }
 
 void used(Host& host) { host.used_at = g_get_monotonic_time(); }
-
-Host* host_by_id(GtkShell::Impl& impl, std::uint64_t id) {
-  auto it = impl.hosts.find(id);
-  return it == impl.hosts.end() ? nullptr : it->second;
-}
 
 // --- pictures on disk
 
@@ -377,7 +375,7 @@ gboolean sleep_clock(gpointer data) {
   if (!impl.keeper) return G_SOURCE_CONTINUE;
   const bool pressure = under_pressure(impl);
   end_unused_spare(impl, live_sleepers(impl) > 0 || sleepers_waiting(impl));
-  if (impl.spare_wanted && impl.loading.empty()) {
+  if (impl.spare_wanted && impl.loading.empty() && g_get_monotonic_time() - impl.spare_wanted_at >= kSpareAfterUs) {
     keep_spare_page(impl, impl.spare_wanted == 2);
     impl.spare_wanted = 0;
   }
@@ -416,6 +414,13 @@ void recheck(GtkShell::Impl& impl, Host& host) {
 }
 
 }  // namespace
+
+void tell_sleep_log(const char* what, const Host& host) { tell(what, host); }
+
+Host* host_by_id(GtkShell::Impl& impl, std::uint64_t id) {
+  auto it = impl.hosts.find(id);
+  return it == impl.hosts.end() ? nullptr : it->second;
+}
 
 bool start_asleep(GtkShell::Impl& impl, Host& host) {
   host.expected = host.options.picture;
@@ -456,8 +461,9 @@ void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {
   queue_page_load(impl, host, wake_address(host.address, host.writing_scroll));
 }
 
-void sleeper_view_attached(GtkShell::Impl&, Host& host) {
+void sleeper_view_attached(GtkShell::Impl&, Host& host, bool spare) {
   if (!host.expected) return;
+  tell("view", host, spare ? "spare" : "new");
   host.ready = false;
   g_signal_connect(host.view, "event", G_CALLBACK(on_view_input), &host);
   g_signal_connect(host.view, "load-changed", G_CALLBACK(on_view_load), &host);
@@ -473,8 +479,9 @@ void sleeper_ready(GtkShell::Impl& impl, Host& host) {
   tell("ready", host);
   drop_picture(host);
   hand_over(host);
-  // Made by the clock a moment later, not now: the page that just came has the web process first.
+  // Made by the clock a while later, not now: the page that just came has the web process first.
   impl.spare_wanted = draws_see_through(host) ? 2 : 1;
+  impl.spare_wanted_at = g_get_monotonic_time();
   auto events = std::move(host.held_events);
   host.held_events.clear();
   for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);

@@ -198,6 +198,8 @@ WebKitUserContentManager* make_content_manager(Host& host) {
   return content;
 }
 
+}  // namespace
+
 // The view's page calls, the navigation rules, its presses and its process's end.
 void bind_web_view(Host& host) {
   g_signal_connect(host.content, "script-message-with-reply-received::quova", G_CALLBACK(on_page_call), &host);
@@ -209,8 +211,6 @@ void bind_web_view(Host& host) {
   g_signal_connect(host.view, "key-press-event", G_CALLBACK(on_key_press), &host);
   g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
 }
-
-}  // namespace
 
 void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages) {
   if (!is_page_address(webkit_uri_scheme_request_get_uri(request)))
