@@ -283,7 +283,7 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     return note_id, wid, facts
 
 
-def _viewable_children(env):
+def viewable_children(env):
     found = set()
     for line in x_output(env, "xwininfo", "-root", "-children").splitlines():
         wid = re.match(r"\s+(0x[0-9a-fA-F]+)", line)
@@ -298,10 +298,10 @@ def open_menu_at(env, x, y, button=3, limit=30):
     the menu can follow. Returns whether it showed."""
     from xsession import wait_until
 
-    before = _viewable_children(env)
+    before = viewable_children(env)
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], env=env, check=True, timeout=30)
     try:
-        wait_until(lambda: _viewable_children(env) - before, "a menu", limit=limit, step=0.2)
+        wait_until(lambda: viewable_children(env) - before, "a menu", limit=limit, step=0.2)
     except AssertionError:
         return False
     return True

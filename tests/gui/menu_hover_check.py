@@ -2,16 +2,19 @@
 """A note's toolbar shows while the pointer is over the note, in the real app.
 The note menu's grab takes the pointer from the page: when the menu closes
 with the pointer far away, the toolbar goes; when it closes with the pointer
-still over the note, the toolbar stays."""
+still over the note, the toolbar stays. A menu opens where the right click
+was, even when the page answers the click after the pointer went elsewhere
+(its web process held still meanwhile)."""
 
 import os
+import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, margin, window_pixels,  # noqa: E402
-                        welcome_note_in_hand)
-from xsession import XSession, wait_until  # noqa: E402
+from app_checks import (app_running, check, database, finish, margin, viewable_children, window_facts,  # noqa: E402
+                        window_pixels, welcome_note_in_hand)
+from xsession import XSession, _children, wait_until, waited  # noqa: E402
 
 FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
 
@@ -33,6 +36,28 @@ def changed(a, b):
             if max(abs(row_a[i + k] - row_b[i + k]) for k in range(3)) > 40:
                 count += 1
     return count
+
+
+def web_process(pid):
+    for child in _children(pid):
+        with open("/proc/%d/comm" % child) as f:
+            if f.read().startswith("WebKitWebProc"):
+                return child
+    return None
+
+
+def menu_after(env, steps, before=None):
+    """Runs xdotool's `steps` and waits for a menu window to show (a busy
+    machine may take seconds); its facts, or None when none showed."""
+    before = viewable_children(env) if before is None else before
+    if steps:
+        subprocess.run(["xdotool"] + list(steps), env=env, check=True, timeout=60)
+    def menus():
+        # GTK's own helper windows (10 x 10, off the screen) show up beside a menu.
+        shown = [window_facts(env, wid) for wid in viewable_children(env) - before]
+        return [facts for facts in shown if facts and facts["width"] > 20 and facts["height"] > 20]
+
+    return (waited(menus, "a menu", limit=30, step=0.2) and menus() or [None])[0]
 
 
 def main(program):
@@ -60,14 +85,35 @@ def main(program):
             wait_until(lambda: shown(bare), "the toolbar under the pointer", limit=20, step=0.5)
             check(shown(bare), "the toolbar shows with the pointer over the note")
 
-            pointer("mousemove", *middle, "click", "3", "sleep", "2", "mousemove", *FAR, "sleep", "0.5",
-                    "key", "Escape")
+            check(menu_after(env, ["mousemove", *middle, "click", "3"]) is not None, "the note's menu opens")
+            pointer("mousemove", *FAR, "sleep", "0.5", "key", "Escape")
             check(not shown(bare), "the menu closed with the pointer away: the toolbar is gone")
 
             pointer("mousemove", *middle)
             check(shown(bare), "the pointer back over the note: the toolbar shows again")
-            pointer("click", "3", "sleep", "2", "key", "Escape")
+            check(menu_after(env, ["click", "3"]) is not None, "the note's menu opens again")
+            pointer("key", "Escape")
             check(shown(bare), "the menu closed with the pointer still over the note: the toolbar stays")
+
+            # The page hears the click only after the pointer went far away.
+            web = web_process(pid)
+            check(web is not None, "the program's web process runs")
+            if web is None:
+                return finish()
+            before = viewable_children(env)
+            os.kill(web, signal.SIGSTOP)
+            try:
+                subprocess.run(["xdotool", "mousemove", *middle, "click", "3", "sleep", "0.3", "mousemove", *FAR,
+                                "sleep", "0.3"], env=env, check=True, timeout=60)
+            finally:
+                os.kill(web, signal.SIGCONT)
+            menu = menu_after(env, [], before) or {}
+            click = (int(middle[0]), int(middle[1]))
+            near = ("x" in menu and menu["x"] - 30 <= click[0] <= menu["x"] + menu["width"] + 30
+                    and menu["y"] - 30 <= click[1] <= menu["y"] + menu["height"] + 30)
+            check(near, "a menu the page answers late opens where the click was %s, not where the pointer went "
+                  "(the menu %s)" % (click, menu))
+            pointer("key", "Escape")
     return finish()
 
 

@@ -20,7 +20,7 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (app_running, xdotool, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
-from xsession import XSession, wait_until  # noqa: E402
+from xsession import XSession, waited  # noqa: E402
 
 AWAY = (5, 795)
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -44,6 +44,22 @@ def seed_folded_board(db_path):
     return board_id
 
 
+class Stopped(Exception):
+    """A step failed and was reported: the steps after it cannot run."""
+
+
+def require(condition, what, limit):
+    """Waits until `condition` holds; else reports `what` as a failed check
+    (the program's log follows as the session ends) and stops the run."""
+    if not waited(condition, what, limit=limit):
+        check(False, what)
+        raise Stopped()
+
+
+def field(row, index):
+    return row[index] if row else None
+
+
 def note_row(db_path, note_id):
     rows = [r for r in live_notes(db_path) if r[0] == note_id]
     return rows[0] if rows else None
@@ -56,9 +72,9 @@ def board_row(db_path, board_id):
 
 def switch(env, index):
     subprocess.run(["wmctrl", "-s", str(index)], env=env, check=True, timeout=30)
-    wait_until(lambda: ("*" in next((line for line in subprocess.run(["wmctrl", "-d"], env=env, capture_output=True,
-                                                                      text=True).stdout.splitlines()
-                                     if line.startswith(str(index) + " ")), "")), "desktop %d" % index, limit=10)
+    require(lambda: ("*" in next((line for line in subprocess.run(["wmctrl", "-d"], env=env, capture_output=True,
+                                                                   text=True).stdout.splitlines()
+                                  if line.startswith(str(index) + " ")), "")), "desktop %d is shown" % index, limit=10)
 
 
 def main(program, artifacts, composited):
@@ -74,113 +90,125 @@ def main(program, artifacts, composited):
         board_id = seed_folded_board(db_path)
 
         with app_running(x, program, env) as (_, pid):
-            note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
-            board, board_facts = shown_window(env, "board-" + board_id)
-            check(bool(note) and bool(board), "the note and the folded board show")
-            if not (note and board):
-                return finish()
-            margin = (facts["width"] - 240) // 2
-
-            def places():
-                n, b = window_facts(env, note) or {}, window_facts(env, board) or {}
-                row, board_stored = note_row(db_path, note_id), board_row(db_path, board_id)
-                return {"note window": (n.get("x"), n.get("y")),
-                        "note row": row and (row[1], row[2]),
-                        "board window": (b.get("x"), b.get("y")),
-                        "board row": board_stored and (board_stored[0], board_stored[1])}
-
-            def after(what, change, settled):
-                if callable(change):
-                    change()
-                else:
-                    xdotool(env, *change)
-                try:
-                    wait_until(settled, what + " done", limit=30)
-                except AssertionError:
-                    name = "places-%s-%s.png" % (tag, what.replace(" ", "-"))
-                    subprocess.run(["import", "-window", "root", os.path.join(artifacts, name)], env=env, timeout=30)
-                    check(False, "%s happens (%s)" % (what, name))
-                    return
-                xdotool(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
-                before = places()
-                for turn in range(1, 4):
-                    switch(env, 1)
-                    wait_until(lambda: not (window_facts(env, note) or {}).get("viewable")
-                               and not (window_facts(env, board) or {}).get("viewable"), "the windows to leave",
-                               limit=10)
-                    switch(env, 0)
-                    wait_until(lambda: (window_facts(env, note) or {}).get("viewable")
-                               and (window_facts(env, board) or {}).get("viewable"), "the windows back", limit=10)
-                    time.sleep(1)  # a place the window manager chose would be saved 400 ms after the move
-                    now = places()
-                    check(now == before, "%s, switch %d: every window and row where it was (%s, then %s)"
-                          % (what, turn, before, now))
-
-            def on_note(dx, dy):
-                f = window_facts(env, note)
-                return f["x"] + margin + dx, f["y"] + margin + dy
-
-            def menu(keys, at):
-                def choose():
-                    if open_menu_at(env, *at()):
-                        xdotool(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
-                    else:
-                        check(False, "the note's menu opens")
-                return choose
-
-            after("a fold", menu(TO_FOLD, lambda: on_note(120, 120)), lambda: note_row(db_path, note_id)[5] == 1)
-            after("an unfold", menu(TO_FOLD, lambda: on_note(48, 48)), lambda: note_row(db_path, note_id)[5] == 0)
-            corner = on_note(240 - 8, 240 - 8)
-            steps = ["mousemove", corner[0], corner[1], "sleep", "0.5", "mousedown", "1"]
-            for i in range(1, 9):
-                steps += ["mousemove", corner[0] + 6 * i, corner[1] + 6 * i, "sleep", "0.1"]
-            after("a corner resize", steps + ["mouseup", "1"], lambda: note_row(db_path, note_id)[4] > 1.05)
-            after("a shape change", menu(TO_INDEX_CARD, lambda: on_note(100, 100)),
-                  lambda: note_row(db_path, note_id)[3] == "wide")
-
-            b = window_facts(env, board)
-            # The folded board's strip: its name, then the buttons "Open the board" and "More".
-            after("a board unfolded", ["mousemove", b["x"] + b["width"] - 53, b["y"] + 23, "click", "1"],
-                  lambda: board_row(db_path, board_id)[4] == 0
-                  and (window_facts(env, board) or {}).get("height") == BOARD["h"])
-            b = window_facts(env, board)
-            grab = (b["x"] + b["width"] - 6, b["y"] + b["height"] - 6)
-            steps = ["mousemove", grab[0], grab[1], "sleep", "0.5", "mousedown", "1"]
-            for i in range(1, 9):
-                steps += ["mousemove", grab[0] + 10 * i, grab[1] + 8 * i, "sleep", "0.1"]
-            after("a board resized by its corner", steps + ["mouseup", "1"],
-                  lambda: board_row(db_path, board_id)[2] > BOARD["w"] + 20)
-            subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s.png" % tag)], env=env,
-                           timeout=30)
-
-            # The board sent to the second desktop from its "More" menu (the last of its tools, top right):
-            # Open Dashboard, New Note on Board, Tie Notes with String, Rename…, Tidy Up, Collapse Board,
-            # Keep in Front, Show on Every Desktop, Move to Desktop (its own desktop's item is disabled).
-            before = places()
-            b = window_facts(env, board)
-            if open_menu_at(env, b["x"] + b["width"] - 37, b["y"] + 37, button=1):
-                xdotool(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
             try:
-                wait_until(lambda: not (window_facts(env, board) or {}).get("viewable"), "the board to leave",
-                           limit=30)
-            except AssertionError:
-                check(False, "the board leaves for the second desktop")
-                return finish()
-            for turn in range(1, 4):
-                switch(env, 1)
-                wait_until(lambda: (window_facts(env, board) or {}).get("viewable"), "the board there", limit=10)
-                time.sleep(1)
-                now = places()
-                check((now["board window"], now["board row"]) == (before["board window"], before["board row"]),
-                      "the board on the second desktop, switch %d: where it was (%s, then %s)"
-                      % (turn, before, now))
-                switch(env, 0)
-                wait_until(lambda: not (window_facts(env, board) or {}).get("viewable"), "the board to leave",
-                           limit=10)
-            switch(env, 1)
-            subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s-board-moved.png" % tag)],
-                           env=env, timeout=30)
+                drive(env, db_path, pid, board_id, artifacts, tag)
+            except Stopped:
+                pass
     return finish()
+
+
+def drive(env, db_path, pid, board_id, artifacts, tag):
+    note_id, note, facts = welcome_note_in_hand(env, db_path, pid)
+    board, _ = shown_window(env, "board-" + board_id)
+    check(bool(note) and bool(board), "the note and the folded board show")
+    if not (note and board):
+        return
+    margin = (facts["width"] - 240) // 2
+
+    def facts_of(wid, what):
+        found = window_facts(env, wid)
+        if not found:
+            check(False, "%s is there" % what)
+            raise Stopped()
+        return found
+
+    def places():
+        n, b = window_facts(env, note) or {}, window_facts(env, board) or {}
+        row, board_stored = note_row(db_path, note_id), board_row(db_path, board_id)
+        return {"note window": (n.get("x"), n.get("y")),
+                "note row": row and (row[1], row[2]),
+                "board window": (b.get("x"), b.get("y")),
+                "board row": board_stored and (board_stored[0], board_stored[1])}
+
+    def viewable(wid):
+        return (window_facts(env, wid) or {}).get("viewable")
+
+    def after(what, change, settled):
+        if callable(change):
+            change()
+        else:
+            xdotool(env, *change)
+        if not waited(settled, what + " done", limit=30):
+            name = "places-%s-%s.png" % (tag, what.replace(" ", "-"))
+            subprocess.run(["import", "-window", "root", os.path.join(artifacts, name)], env=env, timeout=30)
+            check(False, "%s happens (%s)" % (what, name))
+            return
+        xdotool(env, "mousemove", *AWAY, "sleep", "1")  # the 400 ms place save of any move is over
+        before = places()
+        for turn in range(1, 4):
+            switch(env, 1)
+            require(lambda: not viewable(note) and not viewable(board),
+                    "%s, switch %d: the windows leave the first desktop" % (what, turn), limit=10)
+            switch(env, 0)
+            require(lambda: viewable(note) and viewable(board),
+                    "%s, switch %d: the windows come back to the first desktop" % (what, turn), limit=10)
+            time.sleep(1)  # a place the window manager chose would be saved 400 ms after the move
+            now = places()
+            check(now == before, "%s, switch %d: every window and row where it was (%s, then %s)"
+                  % (what, turn, before, now))
+
+    def on_note(dx, dy):
+        f = facts_of(note, "the note's window")
+        return f["x"] + margin + dx, f["y"] + margin + dy
+
+    def menu(keys, at):
+        def choose():
+            if open_menu_at(env, *at()):
+                xdotool(env, *[k for key in keys for k in ("key", key, "sleep", "0.3")])
+            else:
+                check(False, "the note's menu opens")
+        return choose
+
+    def note_field(index):
+        return field(note_row(db_path, note_id), index)
+
+    after("a fold", menu(TO_FOLD, lambda: on_note(120, 120)), lambda: note_field(5) == 1)
+    after("an unfold", menu(TO_FOLD, lambda: on_note(48, 48)), lambda: note_field(5) == 0)
+    corner = on_note(240 - 8, 240 - 8)
+    steps = ["mousemove", corner[0], corner[1], "sleep", "0.5", "mousedown", "1"]
+    for i in range(1, 9):
+        steps += ["mousemove", corner[0] + 6 * i, corner[1] + 6 * i, "sleep", "0.1"]
+    after("a corner resize", steps + ["mouseup", "1"], lambda: (note_field(4) or 0) > 1.05)
+    after("a shape change", menu(TO_INDEX_CARD, lambda: on_note(100, 100)), lambda: note_field(3) == "wide")
+
+    b = facts_of(board, "the board's window")
+    # The folded board's strip: its name, then the buttons "Open the board" and "More".
+    after("a board unfolded", ["mousemove", b["x"] + b["width"] - 53, b["y"] + 23, "click", "1"],
+          lambda: field(board_row(db_path, board_id), 4) == 0
+          and (window_facts(env, board) or {}).get("height") == BOARD["h"])
+    b = facts_of(board, "the board's window")
+    grab = (b["x"] + b["width"] - 6, b["y"] + b["height"] - 6)
+    steps = ["mousemove", grab[0], grab[1], "sleep", "0.5", "mousedown", "1"]
+    for i in range(1, 9):
+        steps += ["mousemove", grab[0] + 10 * i, grab[1] + 8 * i, "sleep", "0.1"]
+    after("a board resized by its corner", steps + ["mouseup", "1"],
+          lambda: (field(board_row(db_path, board_id), 2) or 0) > BOARD["w"] + 20)
+    subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s.png" % tag)], env=env,
+                   timeout=30)
+
+    # The board sent to the second desktop from its "More" menu (the last of its tools, top right):
+    # Open Dashboard, New Note on Board, Tie Notes with String, Rename…, Tidy Up, Collapse Board,
+    # Keep in Front, Show on Every Desktop, Move to Desktop (its own desktop's item is disabled).
+    before = places()
+    b = facts_of(board, "the board's window")
+    if open_menu_at(env, b["x"] + b["width"] - 37, b["y"] + 37, button=1):
+        xdotool(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
+    require(lambda: not viewable(board), "the board leaves for the second desktop", limit=30)
+    for turn in range(1, 4):
+        switch(env, 1)
+        require(lambda: viewable(board), "the board on the second desktop, switch %d: it shows there" % turn,
+                limit=10)
+        time.sleep(1)
+        now = places()
+        check((now["board window"], now["board row"]) == (before["board window"], before["board row"]),
+              "the board on the second desktop, switch %d: where it was (%s, then %s)"
+              % (turn, before, now))
+        switch(env, 0)
+        require(lambda: not viewable(board), "the board on the second desktop, switch %d: it leaves the first"
+                % turn, limit=10)
+    switch(env, 1)
+    subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s-board-moved.png" % tag)],
+                   env=env, timeout=30)
 
 
 if __name__ == "__main__":

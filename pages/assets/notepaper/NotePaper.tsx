@@ -215,7 +215,8 @@ export function NotePaper(props: NotePaperProps) {
     if (event.button !== 0 || onButton(event) || drawing()) return;
     event.preventDefault();
     event.stopPropagation();
-    if (presses.press(performance.now())) {
+    // When the hand pressed, not when a busy page got round to the press.
+    if (presses.press(event.timeStamp)) {
       fold();
       return;
     }

@@ -267,7 +267,7 @@ export function BoardPage(props: { id: string }) {
       setStringStart(null);
       return;
     }
-    if (backgroundPresses.press(performance.now())) {
+    if (backgroundPresses.press(event.timeStamp)) {
       if (collapsed()) {
         unfold();
       } else {

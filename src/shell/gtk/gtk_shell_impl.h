@@ -33,6 +33,15 @@ struct GtkShell::Host {
   // Where that press was let go, once it was: a page that hears of the press
   // only then still carries its window there.
   std::optional<GdkPoint> released_at{};
+  // The page asked for a window move while that press is down: it begins
+  // once the pointer has travelled past the drag threshold, so a press let go
+  // where it was made never hands the pointer to the window manager.
+  bool move_wanted = false;
+  bool move_begun = false;     // the window manager was asked for that move
+  GdkPoint pointer_at{};       // where the pointer was last seen during that press (root)
+  guint32 pointer_time = 0;    // and when
+  GdkPoint window_at_press{};  // where the window stood when it was pressed
+  bool press_may_anchor_menu = false;  // no menu opened from that press, no key pressed since
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
@@ -178,6 +187,11 @@ void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages)
 void apply_window_menu(GtkShell::Host& host, const WindowMenu& menu);
 // Puts the window's web view into the window: under the menu bar when it has room for one.
 void put_view_in_window(GtkShell::Host& host);
+
+// The view's pointer while a button is down (gtk_windows.cpp): its moves may
+// begin the window move the page asked for, its release ends that wish.
+void press_moved(GtkShell::Host& host, const GdkEventMotion& motion);
+void press_released(GtkShell::Host& host, const GdkEventButton& release);
 
 // Pops a page-described menu up at the pointer; `done` gets the chosen item's
 // id as JSON text, or "null". Throws Error for a bad description.

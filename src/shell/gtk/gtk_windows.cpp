@@ -441,6 +441,10 @@ void release_after_move(GtkShell::Host& host, const GdkEvent* press) {
   host.pressed = false;
 }
 
+GdkPoint root_of(const GdkEvent* press) {
+  return {static_cast<gint>(std::lround(press->button.x_root)), static_cast<gint>(std::lround(press->button.y_root))};
+}
+
 // The page heard of the press only after the button was let go: it was busy
 // (a load, a waking note) while the user dragged. The window manager can no
 // longer take a move begun now, so the window goes straight to where the drag
@@ -449,15 +453,72 @@ void carry_to_release(Host& host, const GdkEvent* press) {
   if (!host.released_at) return;
   const GdkPoint end = *host.released_at;
   host.released_at.reset();
-  const auto start_x = static_cast<gint>(std::lround(press->button.x_root));
-  const auto start_y = static_cast<gint>(std::lround(press->button.y_root));
-  if (!gtk_drag_check_threshold(host.window, start_x, start_y, end.x, end.y)) return;
-  gint x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(host.window), &x, &y);
-  gtk_window_move(GTK_WINDOW(host.window), x + end.x - start_x, y + end.y - start_y);
+  const GdkPoint start = root_of(press);
+  if (!gtk_drag_check_threshold(host.window, start.x, start.y, end.x, end.y)) return;
+  gtk_window_move(GTK_WINDOW(host.window), host.window_at_press.x + end.x - start.x,
+                  host.window_at_press.y + end.y - start.y);
+}
+
+bool travelled(const Host& host) {
+  const GdkPoint start = root_of(host.last_press);
+  return gtk_drag_check_threshold(host.window, start.x, start.y, host.pointer_at.x, host.pointer_at.y);
+}
+
+// Hands the pointer to the window manager, from where the press was made so
+// that the window catches up with the travel so far.
+void begin_move(Host& host) {
+  const GdkEvent* press = host.last_press;
+  host.move_wanted = false;
+  gtk_window_begin_move_drag(GTK_WINDOW(host.window), static_cast<gint>(press->button.button),
+                             static_cast<gint>(press->button.x_root), static_cast<gint>(press->button.y_root),
+                             host.pointer_time);
+  release_after_move(host, press);
+  host.move_begun = true;
+}
+
+// A window manager asked for a move takes it on when it gets round to it;
+// one that takes it after the button came up would carry the window with a
+// pointer no longer held until the next click.
+void cancel_window_manager_move(Host& host, guint button) {
+  GdkWindow* window = gtk_widget_get_window(host.window);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  constexpr long kMoveResizeCancel = 11;
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = GDK_WINDOW_XID(window);
+  message.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_MOVERESIZE");
+  message.xclient.format = 32;
+  message.xclient.data.l[2] = kMoveResizeCancel;
+  message.xclient.data.l[3] = button;
+  message.xclient.data.l[4] = 1;  // from a program acting for the user
+  XSendEvent(x, GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
 }  // namespace
+
+void press_moved(Host& host, const GdkEventMotion& motion) {
+  if (!host.pressed) return;
+  host.pointer_at = GdkPoint{static_cast<gint>(std::lround(motion.x_root)), static_cast<gint>(std::lround(motion.y_root))};
+  host.pointer_time = motion.time;
+  if (host.move_wanted && travelled(host)) begin_move(host);
+}
+
+void press_released(Host& host, const GdkEventButton& release) {
+  if (host.move_begun && host.last_press && release.button == host.last_press->button.button) {
+    // The release reached the view: the window manager had not taken the
+    // pointer yet, and the move it was asked for had none of the travel.
+    host.move_begun = false;
+    cancel_window_manager_move(host, release.button);
+    host.released_at = GdkPoint{static_cast<gint>(std::lround(release.x_root)), static_cast<gint>(std::lround(release.y_root))};
+    return carry_to_release(host, host.last_press);
+  }
+  if (!host.move_wanted || host.pressed) return;
+  host.move_wanted = false;
+  carry_to_release(host, host.last_press);
+}
 
 void GtkShell::add_shell_functions() {
   auto on_caller = [this](const std::string& caller, Responder respond, std::function<void(Host&)> action) {
@@ -473,10 +534,11 @@ void GtkShell::add_shell_functions() {
       // A press can be over before the page asks: a move begun then would
       // leave the window manager waiting for a release that already happened.
       if (!host.pressed) return carry_to_release(host, press);
-      gtk_window_begin_move_drag(GTK_WINDOW(host.window), static_cast<gint>(press->button.button),
-                                 static_cast<gint>(press->button.x_root), static_cast<gint>(press->button.y_root),
-                                 press->button.time);
-      release_after_move(host, press);
+      // As a title bar does: the pointer stays with the page until it has
+      // travelled, so a window manager that takes the move on late cannot
+      // take the second press of a double press from the page.
+      host.move_wanted = true;
+      if (travelled(host)) begin_move(host);
     });
   });
   channel_.add_shell_function("shell:focus", [on_caller](const std::string& caller, const Json&, Responder respond) {

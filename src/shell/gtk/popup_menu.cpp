@@ -144,8 +144,20 @@ void on_popup_closed(GtkMenuShell*, gpointer data) {
       popup, nullptr);
 }
 
+// The click the page answers with this menu: the menu opens where it was
+// made, however long the page took to ask, not wherever the pointer has gone
+// since (where it could lie under the pointer, an item hovered at once).
+GdkEvent* click_trigger(GtkShell::Host& host) {
+  if (!host.last_press || !host.press_may_anchor_menu || !host.last_press->button.window) return nullptr;
+  host.press_may_anchor_menu = false;
+  GdkEvent* event = gdk_event_copy(host.last_press);
+  event->button.send_event = TRUE;
+  event->button.button = 3;
+  return event;
+}
+
 // A press at the pointer's place now, for GTK to anchor and grab with: the
-// page may open a menu from the keyboard or long after the last click.
+// page may open a menu from the keyboard, with no click to answer.
 GdkEvent* pointer_trigger(GtkShell::Host& host) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(host.view));
   if (!window) window = gtk_widget_get_window(host.window);
@@ -187,8 +199,16 @@ void popup_page_menu(GtkShell::Host& host, const Json& description, std::functio
   });
   gtk_menu_attach_to_widget(GTK_MENU(popup->menu), host.window, nullptr);
   g_signal_connect(popup->menu, "deactivate", G_CALLBACK(on_popup_closed), popup);
-  GdkEvent* trigger = pointer_trigger(host);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup->menu), trigger);
+  GdkEvent* trigger = click_trigger(host);
+  if (trigger) {
+    // At the pointer, GTK would ask where the pointer is now.
+    const GdkRectangle click{static_cast<int>(trigger->button.x), static_cast<int>(trigger->button.y), 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(popup->menu), trigger->button.window, &click, GDK_GRAVITY_SOUTH_EAST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+  } else {
+    trigger = pointer_trigger(host);
+    gtk_menu_popup_at_pointer(GTK_MENU(popup->menu), trigger);
+  }
   if (trigger) gdk_event_free(trigger);
   // No pointer grab, no menu: answer at once rather than leave the page waiting.
   if (!gtk_widget_get_visible(popup->menu)) on_popup_closed(nullptr, popup);

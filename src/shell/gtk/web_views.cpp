@@ -90,6 +90,22 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   host.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
   host.pressed = true;
   host.released_at.reset();
+  host.move_wanted = false;
+  host.move_begun = false;
+  host.press_may_anchor_menu = true;
+  gtk_window_get_position(GTK_WINDOW(host.window), &host.window_at_press.x, &host.window_at_press.y);
+  host.pointer_at = GdkPoint{static_cast<gint>(std::lround(event->x_root)), static_cast<gint>(std::lround(event->y_root))};
+  host.pointer_time = event->time;
+  return FALSE;
+}
+
+gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
+  static_cast<Host*>(data)->press_may_anchor_menu = false;  // a menu now comes from the keyboard
+  return FALSE;
+}
+
+gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  press_moved(*static_cast<Host*>(data), *event);
   return FALSE;
 }
 
@@ -99,6 +115,7 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
   host.pressed = false;
   if (of_the_press)
     host.released_at = GdkPoint{static_cast<gint>(std::lround(event->x_root)), static_cast<gint>(std::lround(event->y_root))};
+  press_released(host, *event);
   return FALSE;
 }
 
@@ -191,6 +208,8 @@ void bind_web_view(Host& host) {
   g_signal_connect(host.view, "create", G_CALLBACK(refuse_new_window), &host);
   g_signal_connect(host.view, "button-press-event", G_CALLBACK(on_button_press), &host);
   g_signal_connect(host.view, "button-release-event", G_CALLBACK(on_button_release), &host);
+  g_signal_connect(host.view, "motion-notify-event", G_CALLBACK(on_motion), &host);
+  g_signal_connect(host.view, "key-press-event", G_CALLBACK(on_key_press), &host);
   g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
 }
 

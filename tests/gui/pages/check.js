@@ -113,11 +113,20 @@ async function finish() {
 
 // A press of the first button starts the system's window move, as a note's top strip does.
 let moving = false;
+let heldMoveTold = false;
 document.addEventListener("mousedown", async (event) => {
   if (event.button !== 0) return;
   moving = true;
+  heldMoveTold = false;
   await raw({ key: boot.key, cmd: "shell:start_move", args: {} });
   await raw({ key: boot.key, cmd: "drag_started" });
+});
+// Until the pointer travels, the move is not begun: the page keeps hearing
+// the pointer, with the button down.
+document.addEventListener("mousemove", (event) => {
+  if (!moving || heldMoveTold || (event.buttons & 1) === 0) return;
+  heldMoveTold = true;
+  raw({ key: boot.key, cmd: "held_move" });
 });
 // The window manager keeps the real release; the page must still hear one, or
 // it would take its next press for a move of a button held down.

@@ -48,7 +48,7 @@ WindowOptions window(std::string label, std::string page, double x, double y) {
   return o;
 }
 
-enum class Stage { Page, Crashed, Shortcut, Focusing, Dragging, Moving, Closing };
+enum class Stage { Page, Crashed, Shortcut, Focusing, Holding, Dragging, Moving, Closing };
 
 const std::string kTinyPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\x7f\x86\xe1\x3f\x00\x07\x64\x02\xcb\x07\x44\xa8\xa7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 70);
 
@@ -133,12 +133,24 @@ class ShellCheck {
       next_step();
     } else if (call.command == "drag_started") {
       respond(Reply::result("null"));
-      // The move has begun from the page's press: now the pointer travels and lets go.
-      if (stage_ == Stage::Dragging)
-        g_spawn_command_line_async("xdotool mousemove 130 120 mousemove 160 140 mouseup 1", nullptr);
-    } else if (call.command == "move_released") {
-      move_released_ = true;
+      // Held still but for a hair's breadth: the page must go on hearing the pointer.
+      if (stage_ == Stage::Holding) g_spawn_command_line_async("xdotool mousemove 103 101", nullptr);
+      // The page asked for the move: now the pointer travels, as a hand does,
+      // until the window follows.
+      if (stage_ == Stage::Dragging) travel();
+    } else if (call.command == "held_move") {
       respond(Reply::result("null"));
+      if (stage_ == Stage::Holding) {
+        held_move_seen_ = true;
+        g_spawn_command_line_async("xdotool mouseup 1", nullptr);
+      }
+    } else if (call.command == "move_released") {
+      respond(Reply::result("null"));
+      if (stage_ == Stage::Holding) {
+        after_holding();
+      } else {
+        move_released_ = true;
+      }
     } else if (call.command == "report") {
       ++reports_;
       const std::string round = reports_ == 1 ? "page: " : "page after reload: ";
@@ -220,17 +232,49 @@ class ShellCheck {
     shell_.focus_window("check-worker");
   }
 
+  // A press let go where it was made is the page's alone: it hears the
+  // pointer and the real release, and the window manager is never asked to
+  // move the window (one that took the pointer late would take the second
+  // press of a double press).
+  void after_holding() {
+    checks_.expect(held_move_seen_, "a press held without travel leaves the pointer to the page",
+                   "the page heard a release while the button was still down");
+    if (!held_move_seen_) g_spawn_command_line_sync("xdotool mouseup 1", nullptr, nullptr, nullptr, nullptr);
+    checks_.expect(*shell_.outer_position("check-main") == drag_from_, "a press without travel moves nothing");
+    stage_ = Stage::Dragging;
+    g_spawn_command_line_async("xdotool mousemove 100 100 mousedown 1", nullptr);
+  }
+
+  // One step of the pointer's travel every 100 ms while the button is held;
+  // a window manager slow to take the move on gets the steps after it did.
+  // After the last, the button is let go (a window that has not moved by
+  // then is carried to the release).
+  static constexpr int kLastStep = 30;
+  void travel() {
+    g_timeout_add(100, [](gpointer self) -> gboolean {
+      auto& check = *static_cast<ShellCheck*>(self);
+      if (check.steps_ >= kLastStep) return G_SOURCE_REMOVE;
+      ++check.steps_;
+      const std::string to = std::to_string(100 + 10 + 2 * check.steps_) + " " + std::to_string(100 + 8 + check.steps_);
+      g_spawn_command_line_sync(("xdotool mousemove " + to + (check.steps_ == kLastStep ? " mouseup 1" : "")).c_str(),
+                                nullptr, nullptr, nullptr, nullptr);
+      return check.steps_ < kLastStep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }, this);
+  }
+
   void on_event(const std::string& label, const WindowEvent& e) {
     if (stage_ == Stage::Focusing && label == "check-worker" && e.kind == WindowEventKind::Focused) {
       checks_.expect(shell_.is_focused("check-worker") && !shell_.is_focused("check-main"),
                      "focusing a window reports Focused and records it");
-      stage_ = Stage::Dragging;
+      stage_ = Stage::Holding;
       drag_from_ = *shell_.outer_position("check-main");
       g_spawn_command_line_async("xdotool mousemove 100 100 mousedown 1", nullptr);
       return;
     }
     if (stage_ == Stage::Dragging && label == "check-main" && e.kind == WindowEventKind::Moved) {
       checks_.expect(!(e.position == drag_from_), "a press in the page starts a window move that moves it");
+      if (steps_ < kLastStep) g_spawn_command_line_sync("xdotool mouseup 1", nullptr, nullptr, nullptr, nullptr);
+      steps_ = kLastStep;
       stage_ = Stage::Moving;
       shell_.move_window("check-main", 200, 150);
       return;
@@ -256,6 +300,8 @@ class ShellCheck {
   Stage stage_ = Stage::Page;
   bool seen_from_worker_ = false;
   bool move_released_ = false;
+  bool held_move_seen_ = false;
+  int steps_ = 0;  // of the pointer's travel in the drag
   int reports_ = 0;
   PhysicalPoint drag_from_;
   int worker_loads_ = 0;
