@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -176,6 +177,12 @@ void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages)
 void apply_window_menu(GtkShell::Host& host, const WindowMenu& menu);
 // Puts the window's web view into the window: under the menu bar when it has room for one.
 void put_view_in_window(GtkShell::Host& host);
+
+// Where a pointer event (a press, a release, a motion) happened on the screen, in whole pixels.
+template <class PointerEvent>
+GdkPoint root_point(const PointerEvent& event) {
+  return {static_cast<gint>(std::lround(event.x_root)), static_cast<gint>(std::lround(event.y_root))};
+}
 
 // The view's pointer while a button is down (gtk_windows.cpp): its moves may
 // begin the window move the page asked for, its release ends that wish.

@@ -401,10 +401,6 @@ void release_after_move(GtkShell::Host& host, const GdkEvent* press) {
   host.pressed = false;
 }
 
-GdkPoint root_of(const GdkEvent* press) {
-  return {static_cast<gint>(std::lround(press->button.x_root)), static_cast<gint>(std::lround(press->button.y_root))};
-}
-
 // The page heard of the press only after the button was let go: it was busy
 // (a load, a waking note) while the user dragged. The window manager can no
 // longer take a move begun now, so the window goes straight to where the drag
@@ -413,14 +409,14 @@ void carry_to_release(Host& host, const GdkEvent* press) {
   if (!host.released_at) return;
   const GdkPoint end = *host.released_at;
   host.released_at.reset();
-  const GdkPoint start = root_of(press);
+  const GdkPoint start = root_point(press->button);
   if (!gtk_drag_check_threshold(host.window, start.x, start.y, end.x, end.y)) return;
   gtk_window_move(GTK_WINDOW(host.window), host.window_at_press.x + end.x - start.x,
                   host.window_at_press.y + end.y - start.y);
 }
 
 bool travelled(const Host& host) {
-  const GdkPoint start = root_of(host.last_press);
+  const GdkPoint start = root_point(host.last_press->button);
   return gtk_drag_check_threshold(host.window, start.x, start.y, host.pointer_at.x, host.pointer_at.y);
 }
 
@@ -461,7 +457,7 @@ void cancel_window_manager_move(Host& host, guint button) {
 
 void press_moved(Host& host, const GdkEventMotion& motion) {
   if (!host.pressed) return;
-  host.pointer_at = GdkPoint{static_cast<gint>(std::lround(motion.x_root)), static_cast<gint>(std::lround(motion.y_root))};
+  host.pointer_at = root_point(motion);
   host.pointer_time = motion.time;
   if (host.move_wanted && travelled(host)) begin_move(host);
 }
@@ -472,7 +468,7 @@ void press_released(Host& host, const GdkEventButton& release) {
     // pointer yet, and the move it was asked for had none of the travel.
     host.move_begun = false;
     cancel_window_manager_move(host, release.button);
-    host.released_at = GdkPoint{static_cast<gint>(std::lround(release.x_root)), static_cast<gint>(std::lround(release.y_root))};
+    host.released_at = root_point(release);
     return carry_to_release(host, host.last_press);
   }
   if (!host.move_wanted || host.pressed) return;

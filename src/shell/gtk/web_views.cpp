@@ -4,7 +4,6 @@
 
 #include <malloc.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -93,7 +92,7 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   host.move_begun = false;
   host.press_may_anchor_menu = true;
   gtk_window_get_position(GTK_WINDOW(host.window), &host.window_at_press.x, &host.window_at_press.y);
-  host.pointer_at = GdkPoint{static_cast<gint>(std::lround(event->x_root)), static_cast<gint>(std::lround(event->y_root))};
+  host.pointer_at = root_point(*event);
   host.pointer_time = event->time;
   return FALSE;
 }
@@ -112,8 +111,7 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto& host = *static_cast<Host*>(data);
   const bool of_the_press = host.pressed && host.last_press && host.last_press->button.button == event->button;
   host.pressed = false;
-  if (of_the_press)
-    host.released_at = GdkPoint{static_cast<gint>(std::lround(event->x_root)), static_cast<gint>(std::lround(event->y_root))};
+  if (of_the_press) host.released_at = root_point(*event);
   press_released(host, *event);
   return FALSE;
 }
