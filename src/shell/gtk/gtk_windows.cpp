@@ -471,7 +471,7 @@ void press_released(Host& host, const GdkEventButton& release) {
     host.released_at = root_point(release);
     return carry_to_release(host, host.last_press);
   }
-  if (!host.move_wanted || host.pressed) return;
+  if (!host.move_wanted) return;
   host.move_wanted = false;
   carry_to_release(host, host.last_press);
 }
