@@ -176,16 +176,12 @@ void BM_ListNotesCall(benchmark::State& state) {
 // reply leaves behind back to the system, so each list is written into memory
 // the system has to hand out afresh.
 void BM_ListNotesCallCold(benchmark::State& state) {
-  BenchApp& bench = filled();
-  std::size_t found = 0;
-  for (auto _ : state) {
+  measure_read(state, [&state](BenchApp& b) {
     state.PauseTiming();
     malloc_trim(0);
     state.ResumeTiming();
-    found = bench.call("list_notes", nullptr);
-    benchmark::ClobberMemory();
-  }
-  state.counters["found"] = static_cast<double>(found);
+    return b.call("list_notes", nullptr);
+  });
 }
 // What SQLite alone takes to hand over the rows of the live list (every column
 // of every live note, in the list's order), none of them read: the floor under
