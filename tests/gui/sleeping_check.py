@@ -170,14 +170,19 @@ class Elsewhere:
 
     def __init__(self, x, env):
         self.env = env
-        self.process = subprocess.Popen(["xmessage", "-geometry", "+1000+700", "another program"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Without buttons: xmessage ends when its "okay" is pressed, so a click of the
+        # check that strayed onto it would take the window the check turns to away (the
+        # check would stop on a BadWindow later); without one, that click is only lost
+        # to the note, which the step's own checks then report.
+        self.process = subprocess.Popen(["xmessage", "-buttons", "", "-geometry", "+1000+700", "another program"],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         x.processes.append(self.process)
         self.wid = wait_until(lambda: x_output(env, "xdotool", "search", "--onlyvisible", "--class", "Xmessage").split(),
                               "the other program's window")[-1]
 
     def turn_to(self):
         """The pointer off the note, the focus to the other program."""
+        assert self.process.poll() is None, "the other program ended (status %s)" % self.process.returncode
         xdotool(self.env, "mousemove", 1270, 790)
         xdotool(self.env, "windowactivate", "--sync", self.wid)
 
