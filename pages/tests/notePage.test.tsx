@@ -58,6 +58,7 @@ afterEach(() => {
   setCanvasFactory(null);
   configureSounds({});
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("the note page's address", () => {
