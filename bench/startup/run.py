@@ -37,7 +37,6 @@ measures:
 
 import argparse
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -47,7 +46,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
 sys.path.insert(0, os.path.join(here, "..", "support"))
-from app_checks import start_compositor, xdotool  # noqa: E402
+from app_checks import spare_ready, start_compositor, xdotool  # noqa: E402
 from processes import cpu_ticks, process_table, process_tree  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
@@ -211,14 +210,6 @@ def pointer_wake(x, env, points):
     return took
 
 
-def spare_ready(x):
-    """A spare note page is loaded and not yet taken by a waking note."""
-    def count(pattern):
-        return sum(1 for line in x.log("app").splitlines() if re.match(pattern, line))
-    return count(r"quova-notes: loaded spare$") > count(r"quova-notes: dropped spare$") + \
-        count(r"quova-notes: view \S+ spare$")
-
-
 def run_ours(args, build, count, measure_memory):
     with XSession() as x:
         env = session(x)
@@ -252,7 +243,7 @@ def run_ours(args, build, count, measure_memory):
                 for point in points[1:4]:
                     # A build that says nothing of its spare has one ready long before 2 s, and its
                     # web process ends a while after the last note sleeps: it is not kept waiting.
-                    if not wait_for(lambda: spare_ready(x), limit=patience, step=0.05):
+                    if not wait_for(lambda: spare_ready(x.log("app")), limit=patience, step=0.05):
                         patience = 2
                     warm.append(pointer_wake(x, env, point))
                 result["wake_warm"] = median(warm)

@@ -1,6 +1,7 @@
 // The page's end of the command channel. Inside the app the shell hands us a
 // WebKit script message handler and the per-run key; under the dev host the
 // same calls travel over HTTP and events arrive as server-sent events.
+import { afterNextFrame } from "./frames";
 
 /** What a handler returns matters only when the program asks (see `EventHub.ask`). */
 export type Handler = (payload: unknown) => unknown;
@@ -338,14 +339,12 @@ export function announceFirstPaint(win: Window & QuovaWindow = window as Window 
   let told = () => {};
   const done = new Promise<void>((resolve) => (told = resolve));
   const tell = () =>
-    win.requestAnimationFrame(() =>
-      win.setTimeout(() => {
-        bridge()
-          .invoke("shell:painted", {})
-          .catch(() => {});
-        told();
-      }, 0),
-    );
+    afterNextFrame(() => {
+      bridge()
+        .invoke("shell:painted", {})
+        .catch(() => {});
+      told();
+    }, win);
   // The frame asked for now is the first with the page's content. The frame
   // after it begins only once that one has reached the window (the engine
   // waits for the window to have shown a frame before it starts the next):

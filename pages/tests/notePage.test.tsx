@@ -58,6 +58,7 @@ afterEach(() => {
   setCanvasFactory(null);
   configureSounds({});
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("the note page's address", () => {
@@ -355,5 +356,36 @@ describe("the note page", () => {
       expect(program.listening(event)).toBe(0);
     }
     expect((window as unknown as { __quovaPictureState?: unknown }).__quovaPictureState).toBeUndefined();
+  });
+});
+
+describe("the spare note page", () => {
+  it("shows nothing until it is told its note, then that note, once, at that note's address", async () => {
+    program.on("get_note", () => fresh()).on("get_settings", () => makeSettings());
+    const before = window.location.href;
+    history.replaceState(null, "", "/note.html");
+    const app = document.createElement("div");
+    app.id = "app";
+    document.body.append(app);
+    const spare = window as unknown as { __quovaShowNote?: (search: string) => boolean };
+    try {
+      await import("../assets/pages/note"); // run once: nothing else here imports it
+      await settle();
+      expect(app.innerHTML).toBe("");
+      expect(program.calls).toEqual([]);
+
+      const showNote = spare.__quovaShowNote!;
+      expect(showNote(`?id=${ID}&m=22`)).toBe(true);
+      expect(window.location.search).toBe(`?id=${ID}&m=22`);
+      await settle();
+      expect(app.querySelector(".sheet")).not.toBeNull();
+      expect(program.of("get_note").map((call) => call.args)).toEqual([{ id: ID }]);
+      // Given to one note, it is that note's page: the program cannot hand it another.
+      expect(spare.__quovaShowNote).toBeUndefined();
+    } finally {
+      window.dispatchEvent(new Event("pagehide"));
+      delete spare.__quovaShowNote;
+      history.replaceState(null, "", before);
+    }
   });
 });

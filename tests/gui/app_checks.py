@@ -283,6 +283,32 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     return note_id, wid, facts
 
 
+def web_processes(pid):
+    """The WebKit web processes under the program (none while every note sleeps)."""
+    from xsession import _children
+
+    found, todo = [], [pid]
+    while todo:
+        for child in _children(todo.pop()):
+            todo.append(child)
+            try:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read().startswith("WebKitWebProces"):
+                        found.append(child)
+            except OSError:
+                pass
+    return found
+
+
+def spare_ready(log):
+    """Whether the program's log (QUOVA_SLEEP_LOG) says a spare note page is
+    loaded and not yet taken over by a waking note."""
+    def count(line):
+        return len(re.findall(r"^quova-notes: %s$" % line, log, re.M))
+
+    return count("loaded spare") > count("dropped spare") + count(r"view \S+ spare")
+
+
 def viewable_children(env):
     found = set()
     for line in x_output(env, "xwininfo", "-root", "-children").splitlines():

@@ -12,9 +12,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, check, database, finish, margin, viewable_children, window_facts,  # noqa: E402
-                        window_pixels, welcome_note_in_hand)
-from xsession import XSession, _children, wait_until, waited  # noqa: E402
+from app_checks import (app_running, check, database, finish, margin, viewable_children, web_processes,  # noqa: E402
+                        window_facts, window_pixels, welcome_note_in_hand)
+from xsession import XSession, wait_until, waited  # noqa: E402
 
 FAR = ("1260", "780")  # a corner of the 1280 x 800 screen, clear of the note and its menu
 
@@ -36,14 +36,6 @@ def changed(a, b):
             if max(abs(row_a[i + k] - row_b[i + k]) for k in range(3)) > 40:
                 count += 1
     return count
-
-
-def web_process(pid):
-    for child in _children(pid):
-        with open("/proc/%d/comm" % child) as f:
-            if f.read().startswith("WebKitWebProc"):
-                return child
-    return None
 
 
 def menu_after(env, steps, before=None):
@@ -96,10 +88,11 @@ def main(program):
             check(shown(bare), "the menu closed with the pointer still over the note: the toolbar stays")
 
             # The page hears the click only after the pointer went far away.
-            web = web_process(pid)
-            check(web is not None, "the program's web process runs")
-            if web is None:
+            webs = web_processes(pid)
+            check(bool(webs), "the program's web process runs")
+            if not webs:
                 return finish()
+            web = webs[0]
             before = viewable_children(env)
             os.kill(web, signal.SIGSTOP)
             try:

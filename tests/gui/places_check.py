@@ -20,7 +20,7 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (app_running, xdotool, check, database, finish, first_start, live_notes, open_menu_at, query,  # noqa: E402
                         shown_window, start_compositor, welcome_note_in_hand, window_facts)
-from xsession import XSession, waited  # noqa: E402
+from xsession import XSession, wait_until, waited  # noqa: E402
 
 AWAY = (5, 795)
 # The note menu, from the top: Open Dashboard, Paper colour, Pen, Ink, Text size,
@@ -44,18 +44,6 @@ def seed_folded_board(db_path):
     return board_id
 
 
-class Stopped(Exception):
-    """A step failed and was reported: the steps after it cannot run."""
-
-
-def require(condition, what, limit):
-    """Waits until `condition` holds; else reports `what` as a failed check
-    (the program's log follows as the session ends) and stops the run."""
-    if not waited(condition, what, limit=limit):
-        check(False, what)
-        raise Stopped()
-
-
 def field(row, index):
     return row[index] if row else None
 
@@ -72,9 +60,11 @@ def board_row(db_path, board_id):
 
 def switch(env, index):
     subprocess.run(["wmctrl", "-s", str(index)], env=env, check=True, timeout=30)
-    require(lambda: ("*" in next((line for line in subprocess.run(["wmctrl", "-d"], env=env, capture_output=True,
-                                                                   text=True).stdout.splitlines()
-                                  if line.startswith(str(index) + " ")), "")), "desktop %d is shown" % index, limit=10)
+    def shown():
+        desktops = subprocess.run(["wmctrl", "-d"], env=env, capture_output=True, text=True).stdout.splitlines()
+        return "*" in next((line for line in desktops if line.startswith(str(index) + " ")), "")
+
+    wait_until(shown, "desktop %d is shown" % index, limit=10)
 
 
 def main(program, artifacts, composited):
@@ -90,10 +80,7 @@ def main(program, artifacts, composited):
         board_id = seed_folded_board(db_path)
 
         with app_running(x, program, env) as (_, pid):
-            try:
-                drive(env, db_path, pid, board_id, artifacts, tag)
-            except Stopped:
-                pass
+            drive(env, db_path, pid, board_id, artifacts, tag)
     return finish()
 
 
@@ -106,10 +93,9 @@ def drive(env, db_path, pid, board_id, artifacts, tag):
     margin = (facts["width"] - 240) // 2
 
     def facts_of(wid, what):
+        # A window gone stops the run, as a wait given up does (the session prints every log).
         found = window_facts(env, wid)
-        if not found:
-            check(False, "%s is there" % what)
-            raise Stopped()
+        assert found, "%s is there" % what
         return found
 
     def places():
@@ -137,11 +123,11 @@ def drive(env, db_path, pid, board_id, artifacts, tag):
         before = places()
         for turn in range(1, 4):
             switch(env, 1)
-            require(lambda: not viewable(note) and not viewable(board),
-                    "%s, switch %d: the windows leave the first desktop" % (what, turn), limit=10)
+            wait_until(lambda: not viewable(note) and not viewable(board),
+                       "%s, switch %d: the windows leave the first desktop" % (what, turn), limit=10)
             switch(env, 0)
-            require(lambda: viewable(note) and viewable(board),
-                    "%s, switch %d: the windows come back to the first desktop" % (what, turn), limit=10)
+            wait_until(lambda: viewable(note) and viewable(board),
+                       "%s, switch %d: the windows come back to the first desktop" % (what, turn), limit=10)
             time.sleep(1)  # a place the window manager chose would be saved 400 ms after the move
             now = places()
             check(now == before, "%s, switch %d: every window and row where it was (%s, then %s)"
@@ -193,19 +179,19 @@ def drive(env, db_path, pid, board_id, artifacts, tag):
     b = facts_of(board, "the board's window")
     if open_menu_at(env, b["x"] + b["width"] - 37, b["y"] + 37, button=1):
         xdotool(env, *[k for key in ["Down"] * 9 + ["Right", "Return"] for k in ("key", key, "sleep", "0.3")])
-    require(lambda: not viewable(board), "the board leaves for the second desktop", limit=30)
+    wait_until(lambda: not viewable(board), "the board leaves for the second desktop", limit=30)
     for turn in range(1, 4):
         switch(env, 1)
-        require(lambda: viewable(board), "the board on the second desktop, switch %d: it shows there" % turn,
-                limit=10)
+        wait_until(lambda: viewable(board), "the board on the second desktop, switch %d: it shows there" % turn,
+                   limit=10)
         time.sleep(1)
         now = places()
         check((now["board window"], now["board row"]) == (before["board window"], before["board row"]),
               "the board on the second desktop, switch %d: where it was (%s, then %s)"
               % (turn, before, now))
         switch(env, 0)
-        require(lambda: not viewable(board), "the board on the second desktop, switch %d: it leaves the first"
-                % turn, limit=10)
+        wait_until(lambda: not viewable(board), "the board on the second desktop, switch %d: it leaves the first"
+                   % turn, limit=10)
     switch(env, 1)
     subprocess.run(["import", "-window", "root", os.path.join(artifacts, "places-%s-board-moved.png" % tag)],
                    env=env, timeout=30)

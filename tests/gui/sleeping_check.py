@@ -31,8 +31,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (_canary, app_running, xdotool, start_compositor, check, database, finish, margin, query,  # noqa: E402
-                        shown_window, welcome_note_in_hand, window_facts, window_pixels, x_output)
-from xsession import XSession, _children, alive, wait_until, waited  # noqa: E402
+                        shown_window, spare_ready, web_processes, welcome_note_in_hand, window_facts, window_pixels,
+                        x_output)
+from xsession import XSession, alive, wait_until, waited  # noqa: E402
 
 FIRST_LINE = "Hi! I'm a wobbin note."
 
@@ -45,21 +46,6 @@ def plain_of(db_path, note_id):
 def note_row(db_path, note_id, columns):
     rows = query(db_path, "SELECT %s FROM notes WHERE id = ?" % columns, (note_id,)) or [None]
     return rows[0]
-
-
-def web_processes(pid):
-    """The WebKit web processes under the program (none while every note sleeps)."""
-    found, todo = [], [pid]
-    while todo:
-        for child in _children(todo.pop()):
-            todo.append(child)
-            try:
-                with open("/proc/%d/comm" % child) as f:
-                    if f.read().startswith("WebKitWebProces"):
-                        found.append(child)
-            except OSError:
-                pass
-    return found
 
 
 class SleepLog:
@@ -184,14 +170,19 @@ class Elsewhere:
 
     def __init__(self, x, env):
         self.env = env
-        self.process = subprocess.Popen(["xmessage", "-geometry", "+1000+700", "another program"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Without buttons: xmessage ends when its "okay" is pressed, so a click of the
+        # check that strayed onto it would take the window the check turns to away (the
+        # check would stop on a BadWindow later); without one, that click is only lost
+        # to the note, which the step's own checks then report.
+        self.process = subprocess.Popen(["xmessage", "-buttons", "", "-geometry", "+1000+700", "another program"],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         x.processes.append(self.process)
         self.wid = wait_until(lambda: x_output(env, "xdotool", "search", "--onlyvisible", "--class", "Xmessage").split(),
                               "the other program's window")[-1]
 
     def turn_to(self):
         """The pointer off the note, the focus to the other program."""
+        assert self.process.poll() is None, "the other program ended (status %s)" % self.process.returncode
         xdotool(self.env, "mousemove", 1270, 790)
         xdotool(self.env, "windowactivate", "--sync", self.wid)
 
@@ -229,10 +220,6 @@ def trash_chip_on_dashboard(env, shot):
                            top + (bottom - top) * 88 // 100, "click", 1)
 
 
-def spares_taken(x):
-    return len(re.findall(r"^quova-notes: view \S+ spare$", x.log(), re.M))
-
-
 SHORT_WRITING = ("Taken over line one", "and line two")
 
 
@@ -243,7 +230,6 @@ def typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m, rou
     past its start (where the click did, not at the end of the writing), and be
     saved. The writing is first made two short lines, so that none of it
     scrolls out of the picture (an earlier step's focus scrolled it to its end)."""
-    spares = SleepLog(x, "spare")
     geometry = window_facts(env, wid)
     paper = (geometry["x"] + m, geometry["y"] + m)
     check(log.wait_asleep(), "the note sleeps before its writing is made short")
@@ -257,8 +243,7 @@ def typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m, rou
     let_go(env)
     for round_number in range(rounds):
         check(log.wait_asleep(), "the note sleeps before round %d" % round_number)
-        waited(lambda: spares.count("loaded") > spares.count("dropped") + spares_taken(x), "a spare page to be loaded",
-               limit=30)
+        waited(lambda: spare_ready(x.log()), "a spare page to be loaded", limit=30)
         taken = log.count("view", "spare")
         word = "Kq%dZ" % round_number
         xdotool(env, "mousemove", paper[0] + 200, paper[1] + 56, "click", 1, "type", "--delay", 10, word)

@@ -8,6 +8,7 @@
 // on the screen first and those near it a frame later, so what the user looks
 // at is not held back by cards they cannot see yet.
 import { batch, createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
+import { afterNextFrame } from "../frames";
 import { sameItems } from "./library";
 import { cardsToDraw, cardsToDrawFirst, gridLayout, rowsInBand } from "./windowing";
 
@@ -40,12 +41,6 @@ type Rows = [number, number] | null;
 function keepRows(now: () => Rows, set: (rows: Rows) => void, next: Rows): void {
   const held = untrack(now);
   if (next?.[0] !== held?.[0] || next?.[1] !== held?.[1]) set(next);
-}
-
-/** Runs `act` once the frame being prepared now has been handed on to be drawn. */
-function afterNextFrame(act: () => void): void {
-  if (typeof requestAnimationFrame !== "function") return void setTimeout(act, 0);
-  requestAnimationFrame(() => setTimeout(act, 0));
 }
 
 export function WindowedGrid<T>(props: WindowedGridProps<T>) {

@@ -76,7 +76,8 @@
     document.head.appendChild(style);
   }
 
-  // Time stands still a second after the page started; __clock.runFor moves
+  // Time stands still a second after the page started (for timers, dates,
+  // performance.now and events' time stamps alike); __clock.runFor moves
   // it on, running every timer that falls due on the way, in order.
   function installClock() {
     var RealDate = Date;
@@ -133,6 +134,14 @@
     Object.defineProperty(performance, "now", {
       configurable: true,
       value: function () {
+        return now - perfOrigin;
+      },
+    });
+    // An event's time is read on the same clock: the engine stamps a press
+    // with the real time it came, which a stopped page would see run on.
+    Object.defineProperty(Event.prototype, "timeStamp", {
+      configurable: true,
+      get: function () {
         return now - perfOrigin;
       },
     });
