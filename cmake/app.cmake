@@ -63,8 +63,12 @@ list(FILTER quova_gtk_sources EXCLUDE REGEX "/page_store\\.cpp$")
 add_library(quova_gtk_shell STATIC ${quova_gtk_sources})
 quova_unity_by_folder(quova_gtk_shell)
 target_include_directories(quova_gtk_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::X11
-                                             PkgConfig::ZSTD PkgConfig::DBUSMENU Threads::Threads)
+target_link_libraries(quova_gtk_shell PUBLIC quova_core PkgConfig::GTK3 PkgConfig::X11
+                                             PkgConfig::ZSTD PkgConfig::DBUSMENU Threads::Threads ${CMAKE_DL_LIBS})
+# The web engine's headers only: the shell loads the engine itself once a page
+# is first needed (web_engine.cpp), so that the notes show before it is loaded.
+target_include_directories(quova_gtk_shell PUBLIC ${WEBKIT_INCLUDE_DIRS})
+target_compile_options(quova_gtk_shell PUBLIC ${WEBKIT_CFLAGS_OTHER})
 
 # --- the Linux platform
 file(GLOB quova_linux_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/linux/*.cpp)

@@ -48,6 +48,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://wobbin.ravix.com")
 # The libraries the program links, with their versions, from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The web engine is loaded when the first page is needed, not linked, so the
+# libraries' scan does not see it: it is named here, at the version built against.
+if(WEBKIT_VERSION)
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+" webkit_minor "${WEBKIT_VERSION}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0 (>= ${webkit_minor})")
+endif()
 # The boards' emoji name tags are drawn with a colour emoji font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 include(CPack)

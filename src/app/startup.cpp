@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/start_actions.h"
@@ -66,13 +67,25 @@ void install_handlers(App& app) {
 }
 
 // The steps of a start, in their order. A step that throws stops the start.
+// The notes come first: the steps nothing on screen needs wait until they show.
 void setup_app(App& app) {
   app.set_core(open_storage(app));
+  start_note_pictures(app);
+  open_all_windows(app);
+  app.shell().after_first_paint([&app] {
+    try {
+      finish_setup(app);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "error while starting Quova Notes: %s\n", error_text(e).c_str());
+      app.shell().exit(101);
+    }
+  });
+}
+
+void finish_setup(App& app) {
   build_tray_icon(app);
   follow_tray_host(app);
   apply_stored_settings(app);
-  start_note_pictures(app);
-  open_all_windows(app);
   start_desktop_watcher(app, sync_windows);
   app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });
   welcome_once(app);

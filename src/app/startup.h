@@ -17,6 +17,9 @@ void install_handlers(App& app);
 // before any window exists. Throws Error when the start must stop (the caller
 // then ends the process with exit code 101).
 void setup_app(App& app);
+// The steps a start leaves until its notes are on screen (the tray, the
+// shortcuts, the desktop watcher, backups, the welcome); run by setup_app.
+void finish_setup(App& app);
 
 // The running instance was started again: the launcher action its arguments
 // name, else the dashboard brought up; errors dropped.

@@ -4,13 +4,14 @@
 
 #include "core/error.h"
 #include "windows/layers.h"
+#include "windows/picture_files.h"
 #include "windows/window_margins.h"
 
 namespace quova {
 
 App::App(Shell& shell, Platform platform)
     : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()),
-      margins_(std::make_unique<WindowMargins>()),
+      margins_(std::make_unique<WindowMargins>()), picture_files_(std::make_unique<PictureFiles>()),
       call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }) {}
 
 App::~App() = default;

@@ -17,6 +17,7 @@ namespace quova {
 
 class Layers;         // windows/layers.h: the process-wide window layer registry
 class WindowMargins;  // windows/window_margins.h: the margin each note window was made with
+class PictureFiles;   // windows/picture_files.h: the note pictures on disk
 
 class App {
  public:
@@ -29,6 +30,7 @@ class App {
   Platform& platform() { return platform_; }
   Layers& layers() { return *layers_; }
   WindowMargins& margins() { return *margins_; }
+  PictureFiles& picture_files() { return *picture_files_; }
   PageCalls& page_calls() { return page_calls_; }
   // Lanes of async page calls on the shell's worker pool.
   CallLanes& call_lanes() { return call_lanes_; }
@@ -51,6 +53,7 @@ class App {
   Platform platform_;
   std::unique_ptr<Layers> layers_;
   std::unique_ptr<WindowMargins> margins_;
+  std::unique_ptr<PictureFiles> picture_files_;
   std::shared_ptr<Core> core_;
   PageCalls page_calls_;
   CallLanes call_lanes_;

@@ -72,6 +72,8 @@ class FakeShell : public Shell {
   void post_main(std::function<void()> task) override;
   void run_async(std::function<void()> task) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  // Nothing paints here: the task runs at once, in the order of the calls.
+  void after_first_paint(std::function<void()> task) override { task(); }
   void flush_main() override;
   void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;

@@ -201,6 +201,10 @@ class Shell {
   // Runs `task` once `delay` has passed, on a thread of the timers' own: no
   // command on the worker pool, nor another timer's task, can hold it up.
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Runs `task` on the main thread once every window shown so far has drawn
+  // once (soon after, when one never does): for the work of a start that
+  // nothing on screen waits for.
+  virtual void after_first_paint(std::function<void()> task) = 0;
   // Returns once the main thread has run every task posted before the call
   // (at once on the main thread itself).
   virtual void flush_main() = 0;

@@ -15,6 +15,7 @@
 #include "store/settings_store.h"
 #include "store/store.h"
 #include "windows/desktop_windows.h"
+#include "windows/picture_files.h"
 
 namespace quova {
 
@@ -105,16 +106,6 @@ std::size_t remove_files_where(const std::filesystem::path& folder,
   return removed;
 }
 
-// A note's pictures of other keys show what it no longer is: writing since
-// changed or taken out stays on disk no longer than this.
-void remove_stale_pictures(const std::filesystem::path& folder, const std::string& id,
-                           const std::filesystem::path& current) {
-  // A half-written one may be the shell's picture of this very key, on its way.
-  remove_files_where(folder, [&](const std::filesystem::path& path) {
-    return path != current && path.extension() == kPictureSuffix && picture_note_id(path) == id;
-  });
-}
-
 void age_pictures_later(App& app) {
   app.shell().run_after(kAgingClock, [&app] {
     app.shell().refresh_pictures();
@@ -194,7 +185,9 @@ std::optional<WindowPicture> expected_note_picture(App& app, const Note& note, d
   const std::string key = picture_key(in);
   auto file = picture_file(*folder, note.id, key);
   if (!file) return std::nullopt;
-  remove_stale_pictures(*folder, note.id, *file);
+  // A note's pictures of other keys show what it no longer is: writing since
+  // changed or taken out stays on disk no longer than this.
+  app.picture_files().keep_only(*folder, note.id, *file);
   return WindowPicture{key, *file};
 }
 

@@ -167,6 +167,23 @@ Note stored_note(const std::string& id, std::optional<std::int64_t> deleted_at) 
   return n;
 }
 
+// The tray comes once the notes are on screen: a tray that cannot be built
+// then ends the program, as a failed start does.
+TEST(SetupApp, ATrayThatCannotBeBuiltStopsTheStart) {
+  TempDir tmp;
+  seed(tmp.path(), {stored_note("mine", std::nullopt)});
+  Program p(tmp.path());
+  p.shell.fail_tray("no tray");
+  try {
+    setup_app(p.app);
+    FAIL() << "the start went on";
+  } catch (const ExitRequested& e) {
+    EXPECT_EQ(e.code, 101);
+  }
+  EXPECT_TRUE(p.shell.window("note-mine")) << "the notes came first";
+  EXPECT_TRUE(p.shell.shortcuts().empty()) << "nothing after the tray was set up";
+}
+
 TEST(Welcome, FirstStartMakesOneWelcomeNoteWithItsWindow) {
   TempDir tmp;
   Started p(tmp.path());
@@ -250,7 +267,12 @@ TEST(Welcome, AWelcomePageThatCannotOpenStopsTheStartAndComesNextTime) {
   {
     Program p(tmp.path());
     p.shell.fail_next_create("no window today");  // no note window: the first window made is the dashboard
-    EXPECT_THROW(setup_app(p.app), Error);
+    try {
+      setup_app(p.app);
+      FAIL() << "the start went on";
+    } catch (const ExitRequested& e) {
+      EXPECT_EQ(e.code, 101);
+    }
     EXPECT_FALSE(get_setting(p.app.core(), "welcome-v2"));
   }
   Started next(tmp.path());
@@ -334,14 +356,6 @@ TEST(NoTrayHost, APanelThatComesUpSoonAfterTheProgramMeansNothingIsTold) {
   later.shell.advance(kTrayHostPatience * 3);
   EXPECT_FALSE(later.shell.has_window("dashboard"));
   EXPECT_FALSE(get_setting(later.app.core(), "no-tray-told"));
-}
-
-TEST(SetupApp, ATrayThatCannotBeBuiltStopsTheStart) {
-  TempDir tmp;
-  Program p(tmp.path());
-  p.shell.fail_tray("no tray");
-  EXPECT_THROW(setup_app(p.app), Error);
-  EXPECT_TRUE(p.shell.window_labels().empty());
 }
 
 TEST(SetupApp, SettingsThatCannotAllBeAppliedDoNotStopTheStart) {

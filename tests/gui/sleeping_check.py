@@ -187,9 +187,10 @@ class Elsewhere:
         xdotool(self.env, "windowactivate", "--sync", self.wid)
 
 
-def trash_chip_on_dashboard(env, shot):
-    """Opens the dashboard, finds its only note card by its canary paper right
-    of the sidebar, and hovers it: gives what presses the card's trash chip."""
+def note_card_on_dashboard(env):
+    """Opens the dashboard at the top left and finds its only note card by its
+    canary paper right of the sidebar: (dashboard window, (left, top, right,
+    bottom) of the card in it)."""
     xdotool(env, "key", "ctrl+alt+d")
     board = shown_window(env, "dashboard")[0]
     # At the top left, clear of the note, which waits at the lower right.
@@ -210,7 +211,13 @@ def trash_chip_on_dashboard(env, shot):
         # The sheet darkens towards its foot, past what counts as canary: the card is square.
         return left, top, right, top + right - left
 
-    left, top, right, bottom = wait_until(card, "the note's card on the dashboard")
+    return board, wait_until(card, "the note's card on the dashboard")
+
+
+def trash_chip_on_dashboard(env, shot):
+    """Opens the dashboard, finds its only note card and hovers it: gives what
+    presses the card's trash chip."""
+    board, (left, top, right, bottom) = note_card_on_dashboard(env)
     unhovered = window_pixels(env, board)
     xdotool(env, "mousemove", "--window", board, (left + right) // 2, (top + bottom) // 2)
     wait_until(lambda: window_pixels(env, board) != unhovered, "the card's chips to show on hover")

@@ -8,10 +8,13 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/clock.h"
 #include "model/record_json.h"
+#include "notes/note_windows.h"
 #include "note_commands_fixture.h"
 #include "store/settings_store.h"
 #include "support/sample_records.h"
@@ -264,6 +267,50 @@ TEST_F(NotePictures, AStartClearsAwayPicturesOfNotesThatAreGone) {
   EXPECT_TRUE(std::filesystem::exists(folder / "live.1.png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.1.png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "live.2.png.part"));
+}
+
+// How many times the folder itself was opened (for reading its entries) while `act` ran.
+int folder_reads_during(const std::filesystem::path& folder, const std::function<void()>& act) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  // Closes watched too: the same event twice in a row would be told once.
+  EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  act();
+  int reads = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_OPEN) && (event->mask & IN_ISDIR) && event->len == 0) ++reads;  // the folder itself
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  return reads;
+}
+
+TEST_F(NotePictures, AStartReadsThePicturesFolderOnceHoweverManyNotesItOpens) {
+  const auto folder = folder_of(shell());
+  ASSERT_TRUE(prepare_pictures_folder(folder));
+  constexpr int kNotes = 40;
+  for (int i = 0; i < kNotes; ++i) {
+    const std::string id = "n" + std::to_string(i);
+    put(sample_note(id));
+    touch_file(folder / (id + ".older.png"));  // what the note looked like before
+  }
+  touch_file(folder / "gone.1.png");
+  const int reads = folder_reads_during(folder, [&] {
+    start_note_pictures(app());
+    open_all_note_windows(app());
+  });
+  // One read clears away the pictures of notes that are gone, one finds each note's older pictures.
+  EXPECT_LE(reads, 2);
+  EXPECT_FALSE(std::filesystem::exists(folder / "gone.1.png"));
+  for (int i = 0; i < kNotes; ++i) {
+    const std::string id = "n" + std::to_string(i);
+    ASSERT_TRUE(window_of(id) && window_of(id)->options.picture) << id;
+    EXPECT_FALSE(std::filesystem::exists(folder / (id + ".older.png"))) << "a picture of what " << id << " no longer is";
+  }
 }
 
 TEST_F(NotePictures, ACacheThatCannotBeHadLeavesNotesTheirViews) {

@@ -73,9 +73,7 @@ GtkShell::GtkShell(int& argc, char**& argv, GtkShellOptions options)
   gdk_set_program_class(kAppId);
   impl_ = std::make_unique<Impl>();
   impl_->shell = this;
-  impl_->context = make_web_context(impl_->pages, data_dir);
-  impl_->see_through_settings = make_web_settings(options_.drawing != DrawingMode::Software);
-  impl_->opaque_settings = make_web_settings(false);
+  impl_->see_through_compositing = options_.drawing != DrawingMode::Software;
   impl_->keys = std::make_unique<GlobalKeys>();
   impl_->tray_hosts = std::make_unique<TrayHosts>([this] { tray_hosts_changed(); });
   add_shell_functions();

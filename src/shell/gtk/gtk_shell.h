@@ -81,6 +81,7 @@ class GtkShell : public Shell {
   void post_main(std::function<void()> task) override;
   void run_async(std::function<void()> task) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void after_first_paint(std::function<void()> task) override;
   void flush_main() override;
   void start_thread(std::string name, std::function<void()> body) override;
   std::filesystem::path app_data_dir() override;

@@ -47,6 +47,7 @@ struct GtkShell::Host {
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back
   bool ready = false;       // the view's page has drawn its first frame
+  bool drawn = false;       // the window has drawn once (its picture, its paper colour or its page)
 
   // --- sleeping (sleeping_windows.cpp): only for windows opened with a picture
   std::optional<WindowPicture> expected{};  // what the page would show now; none: never sleeps
@@ -78,9 +79,11 @@ struct WindowMenu {
 
 struct GtkShell::Impl {
   GtkShell* shell = nullptr;
+  // Made with the first web view (start_web_engine): none while every window shows its picture.
   WebKitWebContext* context = nullptr;
   WebKitSettings* see_through_settings = nullptr;  // the drawing mode's, for see-through windows
   WebKitSettings* opaque_settings = nullptr;       // accelerated compositing off, for every other window
+  bool see_through_compositing = true;             // the drawing mode composites see-through pages
   PageStore pages{embedded_pages()};
   std::map<std::uint64_t, Host*> hosts;  // by window id
   std::vector<Host*> views;              // live views, oldest first: the first is every new view's relative
@@ -103,16 +106,24 @@ struct GtkShell::Impl {
   gint64 spare_unused_since = 0;  // no note has needed a view since (0: one has)
   int spare_wanted = 0;           // a note page drew: 1 for an opaque spare, 2 for a see-through one
   gint64 spare_wanted_at = 0;     // when (monotonic µs)
+  // Work that waits until the windows shown are on screen (GtkShell::after_first_paint).
+  std::vector<std::function<void()>> after_first_paint;
+  guint first_paint_patience = 0;
 };
 
-// The web context every view shares: its folders, the page scheme and its rules.
-WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem::path& data_dir);
-WebKitSettings* make_web_settings(bool accelerated_compositing);
+// Loads the web engine and makes the web context every view shares (its
+// folders, the page scheme and its rules) and the views' settings, once.
+void start_web_engine(GtkShell::Impl& impl);
 // A window's web view, bound to its page channel and the navigation rules;
 // drawn as for a see-through window or an opaque one as `see_through` says,
 // else as the window is.
 WebKitWebView* make_web_view(GtkShell::Host& host, GtkShell::Impl& impl,
                              std::optional<bool> see_through = std::nullopt);
+// The window has drawn: once every shown window has, the work waiting for
+// that is posted (gtk_windows.cpp).
+void window_drawn(GtkShell::Impl& impl, GtkShell::Host& host);
+// Posts that work now, drawn or not.
+void run_after_first_paint(GtkShell::Impl& impl);
 // Binds a view made for another host (the spare) to this one: its page calls, navigation and presses.
 void bind_web_view(GtkShell::Host& host);
 // Puts the host's view into its window (gtk_windows.cpp): a new one, or the spare's.

@@ -2,7 +2,9 @@
 // changed on the main thread, with the shared record kept current from their
 // signals.
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <gdk/gdkx.h>
 
@@ -87,6 +89,7 @@ void apply_window_look(Host& host) {
 // grey, under a web view still to come or still to draw its first frame: a
 // note is a sheet of its paper from the moment it appears.
 gboolean on_draw_background(GtkWidget*, cairo_t* cr, gpointer data) {
+  window_drawn(*static_cast<Host*>(data)->impl, *static_cast<Host*>(data));
   if (paint_picture(*static_cast<Host*>(data), cr)) return FALSE;
   if (const auto colour = opaque_background(*static_cast<Host*>(data))) {
     gdk_cairo_set_source_rgba(cr, &*colour);
@@ -101,6 +104,13 @@ gboolean on_draw_over_waking_view(GtkWidget*, cairo_t* cr, gpointer data) {
   auto& host = *static_cast<Host*>(data);
   if (host.view && !draws_see_through(host)) paint_picture(host, cr);
   return FALSE;
+}
+
+bool shown_windows_drawn(const GtkShell::Impl& impl) {
+  return std::all_of(impl.hosts.begin(), impl.hosts.end(), [](const auto& entry) {
+    const Host* host = entry.second;
+    return host->drawn || !gtk_widget_get_visible(host->window);
+  });
 }
 
 void apply_view_look(Host& host) {
@@ -157,6 +167,36 @@ void present_now(Host& host) {
 }
 
 }  // namespace
+
+void window_drawn(GtkShell::Impl& impl, Host& host) {
+  if (host.drawn) return;
+  host.drawn = true;
+  if (!impl.after_first_paint.empty() && shown_windows_drawn(impl)) run_after_first_paint(impl);
+}
+
+void run_after_first_paint(GtkShell::Impl& impl) {
+  if (impl.first_paint_patience) g_source_remove(std::exchange(impl.first_paint_patience, 0));
+  for (auto& task : std::exchange(impl.after_first_paint, {})) impl.shell->post_main(std::move(task));
+}
+
+void GtkShell::after_first_paint(std::function<void()> task) {
+  // A window that never draws (shown on another desktop, say) holds the work back this long at most.
+  constexpr guint kFirstPaintPatienceMs = 2000;
+  run_on_main([&] {
+    impl_->after_first_paint.push_back(std::move(task));
+    if (shown_windows_drawn(*impl_)) return run_after_first_paint(*impl_);
+    if (!impl_->first_paint_patience)
+      impl_->first_paint_patience = g_timeout_add(
+          kFirstPaintPatienceMs,
+          [](gpointer data) -> gboolean {
+            auto& impl = *static_cast<GtkShell::Impl*>(data);
+            impl.first_paint_patience = 0;
+            run_after_first_paint(impl);
+            return G_SOURCE_REMOVE;
+          },
+          impl_.get());
+  });
+}
 
 void GtkShell::create_window(const WindowOptions& options) {
   auto id = table_.add(options.label);

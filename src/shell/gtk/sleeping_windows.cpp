@@ -383,6 +383,12 @@ gboolean sleep_clock(gpointer data) {
     if (!sleeps(*host) || host->falling_asleep) continue;
     if (may_sleep(state_of(*host), pressure)) fall_asleep(impl, *host);
   }
+  // Every note asleep and no spare page: nothing to look at until a view comes
+  // (sleeper_view_attached starts the clock again), and an idle program wakes for nothing.
+  if (!impl.spare && !impl.spare_wanted && live_sleepers(impl) == 0 && !sleepers_waiting(impl)) {
+    impl.sleep_clock = 0;
+    return G_SOURCE_REMOVE;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -461,8 +467,9 @@ void wake(GtkShell::Impl& impl, Host& host, WakeReason reason) {
   queue_page_load(impl, host, wake_address(host.address, host.writing_scroll));
 }
 
-void sleeper_view_attached(GtkShell::Impl&, Host& host, bool spare) {
+void sleeper_view_attached(GtkShell::Impl& impl, Host& host, bool spare) {
   if (!host.expected) return;
+  start_sleep_clock(impl);
   tell("view", host, spare ? "spare" : "new");
   host.ready = false;
   g_signal_connect(host.view, "event", G_CALLBACK(on_view_input), &host);

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "shell/gtk/gtk_shell_impl.h"
+#include "shell/gtk/web_engine.h"
 #include "shell/page_serving.h"
 
 namespace quova {
@@ -223,10 +224,13 @@ void serve_page_request(WebKitURISchemeRequest* request, const PageStore& pages)
   }
 }
 
+namespace {
+
 WebKitWebContext* make_web_context(const PageStore& pages, const std::filesystem::path& data_dir) {
   const auto web = data_dir / "web";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
+  auto* data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                        (web / "data").c_str(), "base-cache-directory",
+                                                        (web / "cache").c_str(), nullptr));
   // WebKit's own memory-pressure settings are kept: a limit under what ten
   // notes take saved about 17 MiB but had the web process purge and rebuild at
   // every check, which doubled its idle CPU (bench/README.md).
@@ -258,7 +262,18 @@ WebKitSettings* make_web_settings(bool accelerated_compositing) {
   return settings;
 }
 
+}  // namespace
+
+void start_web_engine(GtkShell::Impl& impl) {
+  if (impl.context) return;
+  load_web_engine();
+  impl.context = make_web_context(impl.pages, impl.shell->app_data_dir());
+  impl.see_through_settings = make_web_settings(impl.see_through_compositing);
+  impl.opaque_settings = make_web_settings(false);
+}
+
 WebKitWebView* make_web_view(Host& host, GtkShell::Impl& impl, std::optional<bool> see_through) {
+  start_web_engine(impl);
   host.content = make_content_manager(host);
   // Accelerated compositing is what keeps a see-through margin free of old
   // frames. An opaque window does not need it, and on a screen that nothing
