@@ -27,7 +27,34 @@ interface QuovaWindow {
   webkit?: { messageHandlers?: { quova?: ScriptMessageHandler } };
   __QUOVA__?: Bootstrap;
   __quovaEvent?: (name: string, payloadText: string) => void;
-  __quovaAsk?: (name: string) => Promise<null>;
+  __quovaAsk?: (name: string, keys?: number) => Promise<null>;
+  /** Key presses this document has seen, counted by the program's own first script. */
+  __quovaKeysSeen?: number;
+}
+
+/**
+ * How long a page asked before the end waits for keys the program handed it
+ * that it has not seen yet: within the program's own limit for the end
+ * (two seconds), so what they wrote still goes out in time.
+ */
+export const KEYS_PATIENCE_MS = 1400;
+const KEYS_LOOK_MS = 10;
+
+/**
+ * Resolves once `seen()` has reached `wanted`, looked at on later turns of the
+ * event loop (a key's own handlers have all run by then), or once
+ * `patienceMs` has passed all the same. True when the keys came.
+ */
+export function keysArrived(seen: () => number, wanted: number, patienceMs = KEYS_PATIENCE_MS): Promise<boolean> {
+  const until = Date.now() + patienceMs;
+  return new Promise((resolve) => {
+    const look = () => {
+      if (seen() >= wanted) return resolve(true);
+      if (Date.now() >= until) return resolve(false);
+      setTimeout(look, KEYS_LOOK_MS);
+    };
+    look();
+  });
 }
 
 /** Reads the shell's answer text: {"ok":RESULT} or {"error":"TEXT"}. */
@@ -142,8 +169,17 @@ export function webkitBridge(win: QuovaWindow, port: ScriptMessageHandler): Brid
     hub.deliver(name, payload);
   };
   // The program asks before it ends and waits for the answer: each page hands
-  // over what it still holds (its pending saves).
-  win.__quovaAsk = (name) => hub.ask(name);
+  // over what it still holds (its pending saves). The question can overtake
+  // keys the program has already handed on (the engine sends the page one key
+  // at a time): it says how many it handed, and what the keys still on their
+  // way write is handed over once they have come.
+  win.__quovaAsk = async (name, keys) => {
+    const seen = () => win.__quovaKeysSeen ?? 0;
+    if (typeof keys !== "number" || seen() >= keys) return hub.ask(name);
+    await hub.ask(name);
+    await keysArrived(seen, keys);
+    return hub.ask(name);
+  };
   return {
     async invoke(cmd, args) {
       const key = win.__QUOVA__?.key;

@@ -1,5 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
-import { announceFirstPaint, httpBridge, labelFromAddress, readAnswer, setBridge, shell, webkitBridge } from "../assets/bridge";
+import {
+  announceFirstPaint,
+  httpBridge,
+  keysArrived,
+  labelFromAddress,
+  readAnswer,
+  setBridge,
+  shell,
+  webkitBridge,
+} from "../assets/bridge";
 import { settle } from "./support/fakeProgram";
 
 describe("readAnswer", () => {
@@ -131,6 +140,40 @@ describe("webkitBridge", () => {
     expect(quiet).toHaveBeenCalledWith("handler of flush-saves failed", new Error("this one fails"));
     await expect(ask("nobody-listens")).resolves.toBeNull();
     quiet.mockRestore();
+  });
+
+  it("asked to save before keys it was handed have come, saves again once they have", async () => {
+    const win: Record<string, unknown> = { __quovaKeysSeen: 5 };
+    const b = webkitBridge(win, { postMessage: async () => '{"ok":null}' });
+    const ask = win.__quovaAsk as (name: string, keys?: number) => Promise<unknown>;
+    const flushedAt: unknown[] = [];
+    await b.listen("flush-saves", () => flushedAt.push(win.__quovaKeysSeen));
+
+    await ask("flush-saves", 5); // nothing on its way
+    await ask("flush-saves"); // a program that does not say
+    expect(flushedAt).toEqual([5, 5]);
+
+    let answered = false;
+    const asked = ask("flush-saves", 8).then(() => (answered = true));
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(answered).toBe(false);
+    expect(flushedAt).toEqual([5, 5, 5]); // what it held, at once
+    win.__quovaKeysSeen = 7;
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(answered).toBe(false);
+    win.__quovaKeysSeen = 8;
+    await asked;
+    expect(flushedAt).toEqual([5, 5, 5, 8]);
+  });
+
+  it("waits for keys that never come only so long", async () => {
+    let seen = 1;
+    const started = Date.now();
+    await expect(keysArrived(() => seen, 2, 40)).resolves.toBe(false);
+    expect(Date.now() - started).toBeGreaterThanOrEqual(39);
+    const coming = keysArrived(() => seen, 2, 5000);
+    seen = 2;
+    await expect(coming).resolves.toBe(true);
   });
 
   it("keeps delivering when a handler throws or a payload is unreadable", async () => {

@@ -305,8 +305,10 @@ void GtkShell::ask_pages(std::string_view request, std::function<void()> answere
       GVariantDict args;
       g_variant_dict_init(&args, nullptr);
       g_variant_dict_insert(&args, "name", "s", request.c_str());
+      // The page answers once it has also seen every key handed to it before it was asked.
+      g_variant_dict_insert(&args, "keys", "u", host->keys.handed());
       webkit_web_view_call_async_javascript_function(
-          host->view, "return window.__quovaAsk ? window.__quovaAsk(name) : null;", -1,
+          host->view, "return window.__quovaAsk ? window.__quovaAsk(name, keys) : null;", -1,
           g_variant_dict_end(&args), nullptr, nullptr, nullptr, page_answered,
           new std::shared_ptr<PageAnswers>(answers));
     }

@@ -17,6 +17,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tray.h"
 #include "shell/gtk/tray_hosts.h"
+#include "shell/key_tally.h"
 #include "shell/sleep_policy.h"
 
 namespace quova {
@@ -43,6 +44,7 @@ struct GtkShell::Host {
   guint32 pointer_time = 0;    // and when
   GdkPoint window_at_press{};  // where the window stood when it was pressed
   bool press_may_anchor_menu = false;  // no menu opened from that press, no key pressed since
+  KeyTally keys{};  // the key presses handed to the view's page
   GtkShell::Impl* impl = nullptr;
   std::string address{};  // the page, loaded when its turn comes (page_loads.cpp)
   guint load_patience = 0;  // while loading: the timer after which it no longer holds others back

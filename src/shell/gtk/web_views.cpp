@@ -98,9 +98,15 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   return FALSE;
 }
 
-gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer data) {
-  static_cast<Host*>(data)->press_may_anchor_menu = false;  // a menu now comes from the keyboard
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  host.press_may_anchor_menu = false;  // a menu now comes from the keyboard
+  host.keys.press(event->time, event->hardware_keycode);
   return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Host*>(data)->keys.restart();
 }
 
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
@@ -185,14 +191,25 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
   return TRUE;  // we answer, now or later
 }
 
-WebKitUserContentManager* make_content_manager(Host& host) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string boot = bootstrap_script(host.shell->invoke_key(), host.label);
+// Counts the key presses the document has seen, before any handler of the
+// page can stop one: what the program compares with the presses it handed on
+// (Host::keys) before it asks the page for its pending saves.
+constexpr const char* kKeyCountScript =
+    "window.__quovaKeysSeen = 0;"
+    "window.addEventListener('keydown', () => { window.__quovaKeysSeen += 1; }, true);";
+
+void add_page_script(WebKitUserContentManager* content, const char* source) {
   const char* const pages_only[] = {"quova://app/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(boot.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, pages_only, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+}
+
+WebKitUserContentManager* make_content_manager(Host& host) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_page_script(content, bootstrap_script(host.shell->invoke_key(), host.label).c_str());
+  add_page_script(content, kKeyCountScript);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quova", nullptr);
   return content;
 }
@@ -208,6 +225,7 @@ void bind_web_view(Host& host) {
   g_signal_connect(host.view, "button-release-event", G_CALLBACK(on_button_release), &host);
   g_signal_connect(host.view, "motion-notify-event", G_CALLBACK(on_motion), &host);
   g_signal_connect(host.view, "key-press-event", G_CALLBACK(on_key_press), &host);
+  g_signal_connect(host.view, "load-changed", G_CALLBACK(on_load_changed), &host);
   g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &host);
 }
 
