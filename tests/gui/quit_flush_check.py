@@ -18,7 +18,8 @@ from typist import WORDS, Typist, caret_at_end, marked, stored_keys, stored_plai
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # Keys sent this long before the end must be in the note: they have long
-# reached the page, which is all the program can save.
+# reached the program, which saves all it was given. Its page may be a second
+# behind on a busy machine, which is no excuse for losing them.
 REACHED = 0.5
 # After a save has landed the typing goes on this long before the end: longer
 # than REACHED, shorter than the two seconds after which a save goes out anyway.
