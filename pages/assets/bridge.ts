@@ -33,23 +33,27 @@ interface QuovaWindow {
 }
 
 /**
- * How long a page asked before the end waits for keys the program handed it
- * that it has not seen yet: within the program's own limit for the end
- * (two seconds), so what they wrote still goes out in time.
+ * How long a page asked before the end waits for the next of the keys the
+ * program handed it that it has not seen yet. A page just woken on a busy
+ * machine takes them a few hundred milliseconds apart; the program bounds the
+ * whole wait itself.
  */
-export const KEYS_PATIENCE_MS = 1400;
+export const KEYS_PATIENCE_MS = 2000;
 const KEYS_LOOK_MS = 10;
 
 /**
  * Resolves once `seen()` has reached `wanted`, looked at on later turns of the
- * event loop (a key's own handlers have all run by then), or once
- * `patienceMs` has passed all the same. True when the keys came.
+ * event loop (a key's own handlers have all run by then), or once no key has
+ * come for `patienceMs`. True when the keys came.
  */
 export function keysArrived(seen: () => number, wanted: number, patienceMs = KEYS_PATIENCE_MS): Promise<boolean> {
-  const until = Date.now() + patienceMs;
+  let last = seen();
+  let until = Date.now() + patienceMs;
   return new Promise((resolve) => {
     const look = () => {
-      if (seen() >= wanted) return resolve(true);
+      const now = seen();
+      if (now >= wanted) return resolve(true);
+      if (now > last) [last, until] = [now, Date.now() + patienceMs];
       if (Date.now() >= until) return resolve(false);
       setTimeout(look, KEYS_LOOK_MS);
     };

@@ -166,14 +166,29 @@ describe("webkitBridge", () => {
     expect(flushedAt).toEqual([5, 5, 5, 8]);
   });
 
-  it("waits for keys that never come only so long", async () => {
-    let seen = 1;
-    const started = Date.now();
-    await expect(keysArrived(() => seen, 2, 40)).resolves.toBe(false);
-    expect(Date.now() - started).toBeGreaterThanOrEqual(39);
-    const coming = keysArrived(() => seen, 2, 5000);
-    seen = 2;
-    await expect(coming).resolves.toBe(true);
+  it("waits for keys that stop coming only so long after the last one came", async () => {
+    vi.useFakeTimers();
+    try {
+      let seen = 1;
+      let done: boolean | undefined;
+      void keysArrived(() => seen, 3, 400).then((came) => (done = came));
+      await vi.advanceTimersByTimeAsync(390);
+      expect(done).toBeUndefined();
+      await vi.advanceTimersByTimeAsync(20);
+      expect(done).toBe(false);
+
+      // Keys coming slowly, each within the patience, however long they take in all.
+      done = undefined;
+      void keysArrived(() => seen, 5, 400).then((came) => (done = came));
+      for (let i = 0; i < 4; i++) {
+        await vi.advanceTimersByTimeAsync(300);
+        seen += 1;
+      }
+      await vi.advanceTimersByTimeAsync(20);
+      expect(done).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("keeps delivering when a handler throws or a payload is unreadable", async () => {

@@ -4,6 +4,7 @@
 // drain() or advance(), in the order they were asked for. Safe to call from
 // any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -92,6 +93,7 @@ class FakeShell : public Shell {
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
   void ask_pages(std::string_view request, std::function<void()> answered) override;
+  bool input_on_its_way() override { return input_on_its_way_; }
   // Its pages never sleep: `then` runs at once.
   void after_events_reach_page(std::string_view, std::function<void()> then) override { then(); }
   void set_end_request_handler(std::function<void()> on_request) override;
@@ -156,6 +158,8 @@ class FakeShell : public Shell {
   // Plays the pages asked by ask_pages: `pages` gets the request and the
   // callback to call once they have answered. Without it, pages answer at once.
   void on_ask(std::function<void(const std::string& request, std::function<void()> answered)> pages);
+  // A window holds input for a page still to come (input_on_its_way).
+  void hold_input(bool holding) { input_on_its_way_ = holding; }
   // Worker tasks run newest first, as a busy pool may run them, while
   // main-thread closures keep their order among themselves.
   void run_workers_newest_first(bool newest_first);
@@ -207,6 +211,7 @@ class FakeShell : public Shell {
   std::function<void(const std::string&, std::function<void()>)> pages_;
   std::function<void()> end_request_handler_;
   bool workers_newest_first_ = false;
+  std::atomic<bool> input_on_its_way_ = false;
 };
 
 }  // namespace quova

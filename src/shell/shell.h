@@ -187,8 +187,13 @@ class Shell {
   // program ends (`request` names what is asked, e.g. "flush-saves"), and
   // calls `answered` once, on any thread, when every page has answered: at
   // once for a window without a page, or whose page is not loaded or does not
-  // listen. A page that never answers keeps `answered` from being called.
+  // listen. A window holding input for its page still to come is asked once
+  // the page has it. A page that never answers keeps `answered` from being called.
   virtual void ask_pages(std::string_view request, std::function<void()> answered) = 0;
+  // Whether a window holds input the user made that has not reached its page
+  // yet (a note woken by a click and typed into at once, its page still to
+  // come): the end of the program gives that page longer.
+  virtual bool input_on_its_way() = 0;
   // Calls `then` on the main thread once the announcements made so far for the
   // window `label` have reached its page: at once for a window whose page is
   // live (or for no window at all), later for a sleeping one, which wakes to

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "windows/geometry_save.h"
 
@@ -39,11 +40,18 @@ std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadli
 
 }  // namespace
 
-bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline) {
+bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline,
+                      std::optional<std::chrono::steady_clock::time_point> deadline_for_held_input) {
   auto answered = std::make_shared<Gate>();
   app.shell().ask_pages(kFlushSavesRequest, [answered] { answered->open(); });
   save_unsaved_places(app);
-  const bool pages = answered->wait_until(deadline);
+  bool pages = answered->wait_until(deadline);
+  // A page still to take input held for it is given longer: asked whether
+  // there is one only now, once the input made before the end has been taken.
+  if (!pages && deadline_for_held_input && app.shell().input_on_its_way()) {
+    deadline = *deadline_for_held_input;
+    pages = answered->wait_until(deadline);
+  }
   // A page answers once its saves have come back; this also covers calls that
   // were on their way before it was asked, from pages that hold nothing.
   const bool calls = app.page_calls().wait_settled([](std::string_view) { return true; }, time_left(deadline));
@@ -52,12 +60,12 @@ bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline) 
 
 void end_program(App& app) {
   if (!app.begin_ending()) return;
-  const auto deadline = std::chrono::steady_clock::now() + kEndFlushLimit;
+  const auto now = std::chrono::steady_clock::now();
   // On a timer thread: a worker pool busy with (or blocked on) commands cannot
   // hold the end up, and the pages' saves still find workers to run on.
-  app.shell().run_after(std::chrono::milliseconds(0), [&app, deadline] {
+  app.shell().run_after(std::chrono::milliseconds(0), [&app, now] {
     try {
-      flush_before_end(app, deadline);
+      flush_before_end(app, now + kEndFlushLimit, now + kEndFlushLimitForHeldInput);
     } catch (const std::exception&) {
       // Whatever could not be written is lost either way; the program still ends.
     }

@@ -3,6 +3,7 @@
 // page has not sent yet, and the place of a window moved a moment ago.
 
 #include <chrono>
+#include <optional>
 
 #include "core/app.h"
 
@@ -12,16 +13,22 @@ namespace quova {
 inline constexpr std::string_view kFlushSavesRequest = "flush-saves";
 // The longest the program waits for that before it ends all the same.
 inline constexpr std::chrono::milliseconds kEndFlushLimit{2000};
+// The same while a window holds input for a page still to come: a note woken
+// under the user's hands may first have to start the web engine and its
+// process, which can take seconds on a busy machine.
+inline constexpr std::chrono::milliseconds kEndFlushLimitForHeldInput{10000};
 
 // Writes the places still waiting for their save, asks every page for its
 // pending saves and waits until the pages have answered and every page call
-// has finished, or until `deadline`. Blocks: never call it on the main thread,
-// which carries the pages' answers and calls. True when all came in time.
-bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline);
+// has finished, or until `deadline` (`deadline_for_held_input` when a page is
+// still to take input held for it then). Blocks: never call it on the main
+// thread, which carries the pages' answers and calls. True when all came in time.
+bool flush_before_end(App& app, std::chrono::steady_clock::time_point deadline,
+                      std::optional<std::chrono::steady_clock::time_point> deadline_for_held_input = std::nullopt);
 
 // The way out (the tray's Quit, the end of the session): flush_before_end on a
-// timer thread, bounded by kEndFlushLimit, then exit with 0. Called again while
-// that runs, it does nothing.
+// timer thread, bounded by kEndFlushLimit (or kEndFlushLimitForHeldInput), then
+// exit with 0. Called again while that runs, it does nothing.
 void end_program(App& app);
 
 }  // namespace quova

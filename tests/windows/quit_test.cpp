@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "app/startup.h"
 #include "tray/tray_menu.h"
@@ -98,6 +100,26 @@ TEST_F(Quit, TheEndOfTheSessionFlushesThenEndsWithCodeZero) {
   shell.request_end();
   EXPECT_EQ(exit_code(), 0);
   EXPECT_EQ(stored(note).plain, "typed as the session ended");
+}
+
+TEST_F(Quit, APageStillToTakeInputHeldForItIsWaitedForBeyondTheUsualLimit) {
+  // A note woken by a click and typed into at once, its page not there yet:
+  // it answers once it has come and saved, later than a page that is there.
+  shell.hold_input(true);
+  std::thread page;
+  std::atomic<bool> page_answered{false};
+  shell.on_ask([&](const std::string&, std::function<void()> answered) {
+    page = std::thread([&page_answered, answered = std::move(answered)] {
+      std::this_thread::sleep_for(kEndFlushLimit + std::chrono::milliseconds(500));
+      page_answered = true;
+      answered();
+    });
+  });
+  install_handlers(app);
+  shell.request_end();
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_TRUE(page_answered) << "the program ended before the page with the held input answered";
+  page.join();
 }
 
 }  // namespace

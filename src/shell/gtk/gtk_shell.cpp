@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -284,36 +285,85 @@ struct PageAnswers {
 };
 
 void page_answered(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* answers = static_cast<std::shared_ptr<PageAnswers>*>(data);
+  std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
   // A page that failed (or went away) has answered as well as it ever will.
   if (JSCValue* value =
           webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
     g_object_unref(value);
   }
-  (*answers)->one_answered();
-  delete answers;
+  (*done)();
+}
+
+void ask_page(GtkShell::Host& host, const std::string& request, std::function<void()> done) {
+  if (!host.view) return done();
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "name", "s", request.c_str());
+  // The page answers once it has also seen every key handed to it before it was asked.
+  g_variant_dict_insert(&args, "keys", "u", host.keys.handed());
+  webkit_web_view_call_async_javascript_function(
+      host.view, "return window.__quovaAsk ? window.__quovaAsk(name, keys) : null;", -1, g_variant_dict_end(&args),
+      nullptr, nullptr, nullptr, page_answered, new std::function<void()>(std::move(done)));
 }
 
 }  // namespace
 
 // The page's __quovaAsk returns a promise that settles once its handlers have
-// done what was asked; WebKit waits for it before it calls back.
+// done what was asked; WebKit waits for it before it calls back. A window
+// holding input for a page still to come (a note woken by a click and typed
+// into at once) is asked once that input has been handed to its page. Asked
+// at idle priority: input already on its way from the X server (keys typed
+// just before the request) is taken first, by whichever window it is for.
 void GtkShell::ask_pages(std::string_view request, std::function<void()> answered) {
-  post_main([this, request = std::string(request), answered = std::move(answered)]() mutable {
-    auto answers = std::make_shared<PageAnswers>(PageAnswers{impl_->views.size() + 1, std::move(answered)});
-    for (Host* host : impl_->views) {
-      GVariantDict args;
-      g_variant_dict_init(&args, nullptr);
-      g_variant_dict_insert(&args, "name", "s", request.c_str());
-      // The page answers once it has also seen every key handed to it before it was asked.
-      g_variant_dict_insert(&args, "keys", "u", host->keys.handed());
-      webkit_web_view_call_async_javascript_function(
-          host->view, "return window.__quovaAsk ? window.__quovaAsk(name, keys) : null;", -1,
-          g_variant_dict_end(&args), nullptr, nullptr, nullptr, page_answered,
-          new std::shared_ptr<PageAnswers>(answers));
-    }
-    answers->one_answered();  // the views were all asked
+  struct Ask {
+    GtkShell* shell;
+    std::string request;
+    std::function<void()> answered;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto& ask = *static_cast<Ask*>(data);
+        ask.shell->ask_pages_now(ask.request, std::move(ask.answered));
+        return G_SOURCE_REMOVE;
+      },
+      new Ask{this, std::string(request), std::move(answered)}, [](gpointer data) { delete static_cast<Ask*>(data); });
+}
+
+void GtkShell::ask_pages_now(const std::string& request, std::function<void()> answered) {
+  std::vector<Host*> asked_now;
+  std::vector<Host*> asked_later;
+  for (const auto& [id, host] : impl_->hosts) {
+    if (host->holding) asked_later.push_back(host);
+  }
+  for (Host* host : impl_->views) {
+    if (!host->holding) asked_now.push_back(host);
+  }
+  auto answers =
+      std::make_shared<PageAnswers>(PageAnswers{asked_now.size() + asked_later.size() + 1, std::move(answered)});
+  for (Host* host : asked_now) ask_page(*host, request, [answers] { answers->one_answered(); });
+  for (Host* host : asked_later) {
+    ++impl_->asks_after_held_input;
+    host->after_held_events.push_back([this, label = host->label, request, answers] {
+      auto done = [this, answers] {
+        --impl_->asks_after_held_input;
+        answers->one_answered();
+      };
+      if (Host* now = host_of(label)) return ask_page(*now, request, done);
+      done();
+    });
+  }
+  answers->one_answered();  // the views were all asked
+}
+
+bool GtkShell::input_on_its_way() {
+  bool on_its_way = false;
+  run_on_main([&] {
+    on_its_way = impl_->asks_after_held_input > 0 ||
+                 std::any_of(impl_->hosts.begin(), impl_->hosts.end(),
+                             [](const auto& entry) { return entry.second->holding; });
   });
+  return on_its_way;
 }
 
 // Posted after the announcements made before it, so a sleeping window already

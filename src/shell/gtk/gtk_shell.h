@@ -100,6 +100,7 @@ class GtkShell : public Shell {
   bool launch_at_login() override;
   [[noreturn]] void exit(int code) override;
   void ask_pages(std::string_view request, std::function<void()> answered) override;
+  bool input_on_its_way() override;
   void after_events_reach_page(std::string_view label, std::function<void()> then) override;
   void set_end_request_handler(std::function<void()> on_request) override;
 
@@ -128,6 +129,8 @@ class GtkShell : public Shell {
   Host* host_of(std::string_view label);
   void on_host(std::string_view label, std::function<void(Host&)> action);
   void add_shell_functions();
+  // ask_pages, on the main thread.
+  void ask_pages_now(const std::string& request, std::function<void()> answered);
 
   const std::thread::id main_thread_;
   GtkShellOptions options_;

@@ -86,6 +86,8 @@ struct GtkShell::Impl {
   WebKitSettings* see_through_settings = nullptr;  // the drawing mode's, for see-through windows
   WebKitSettings* opaque_settings = nullptr;       // accelerated compositing off, for every other window
   bool see_through_compositing = true;             // the drawing mode composites see-through pages
+  // Pages the end of the program asks once the input held for them has reached them, still to answer.
+  std::size_t asks_after_held_input = 0;
   PageStore pages{embedded_pages()};
   std::map<std::uint64_t, Host*> hosts;  // by window id
   std::vector<Host*> views;              // live views, oldest first: the first is every new view's relative
