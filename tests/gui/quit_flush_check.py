@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Nothing typed is lost in the real app: what a note still waits to save when
-the session ends (SIGTERM) is written before the program ends with code 0, and
-a save the database refused while another program held it locked is sent again
-until it is stored, with no further key pressed."""
+the session ends (SIGTERM) is written before the program ends with code 0,
+also when the note was asleep and the keys came while its page was still on
+its way; and a save the database refused while another program held it locked
+is sent again until it is stored, with no further key pressed."""
 
 import os
+import re
 import signal
 import sqlite3
 import subprocess
@@ -13,8 +15,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import check, database, failures, finish, welcome_note_in_hand  # noqa: E402
+from app_checks import check, database, failures, finish, web_processes, welcome_note_in_hand  # noqa: E402
 from typist import WORDS, Typist, caret_at_end, marked, stored_keys, stored_plain  # noqa: E402
+from sleeping_check import Elsewhere  # noqa: E402
 from xsession import XSession, alive, end_pid, wait_until  # noqa: E402
 
 # Keys sent this long before the end must be in the note: they have long
@@ -69,6 +72,40 @@ def end_of_session(x, wrapper, pid, env, db_path, note_id):
           % (stored, len(typist.sent), wanted, REACHED, ended - landed, ended - last))
 
 
+def typed_into_a_sleeping_note(x, program, wrapper, pid, env, db_path, note_id, facts):
+    """The note falls asleep and keeps its picture; at the next start it shows
+    that picture with no web process running. A click into it and typing at
+    once: the keys are held while the engine, its process and the page come,
+    and the session ends right after the last key."""
+    Elsewhere(x, env).turn_to()
+    said = lambda log_name, what: re.search(  # noqa: E731
+        r"^quova-notes: %s note-%s$" % (what, re.escape(note_id)), x.log(log_name), re.M)
+    wait_until(lambda: said("asleep", "sleep"), "the note to fall asleep", limit=60, step=0.1)
+    os.kill(pid, signal.SIGTERM)
+    x.exit_status(wrapper)
+    wrapper, pid = x.start_app(program, env, log_name="asleep-again")
+    try:
+        wait_until(lambda: said("asleep-again", "asleep"), "the note shown from its picture", limit=60, step=0.05)
+        check(not web_processes(pid), "the note shows from its picture with no web process running")
+        caret_at_end(env, facts)
+        typist = Typist(env, marked("wake zulu", "asleep"), every=0.04).start()
+        typist.wait()
+        os.kill(pid, signal.SIGTERM)
+        ended = time.monotonic()
+        status = x.exit_status(wrapper)
+        check(status == 0, "the end of the session ends the program with code 0 (got %s)" % status)
+        stored = stored_keys(db_path, note_id, typist.typed())
+        wanted = typist.sent_before(ended - REACHED)
+        check(stored >= wanted,
+              "keys typed into a sleeping note as it wakes are written at the end: %s of %d keys stored, all %d "
+              "sent %.1f s before the end wanted" % (stored, len(typist.sent), wanted, REACHED))
+    finally:
+        if alive(pid):
+            end_pid(pid)
+        if failures:
+            print(x.log("asleep-again")[-3000:])
+
+
 def refused_save(x, wrapper, pid, env, db_path, note_id):
     before = stored_plain(db_path, note_id)
     holding = threading.Event()
@@ -93,16 +130,19 @@ def refused_save(x, wrapper, pid, env, db_path, note_id):
 
 def main(program):
     with XSession() as x:
-        env = x.env()
+        env = x.env(QUOVA_SLEEP_LOG="1")
         db_path = database(env)
-        for name, scenario in (("typing", end_of_session), ("locked", refused_save)):
+        for name in ("typing", "locked", "asleep"):
             wrapper, pid = x.start_app(program, env, log_name=name)
             try:
                 note_id, wid, facts = welcome_note_in_hand(env, db_path, pid)
                 if not wid:
                     break
+                if name == "asleep":
+                    typed_into_a_sleeping_note(x, program, wrapper, pid, env, db_path, note_id, facts)
+                    continue
                 caret_at_end(env, facts)
-                scenario(x, wrapper, pid, env, db_path, note_id)
+                (end_of_session if name == "typing" else refused_save)(x, wrapper, pid, env, db_path, note_id)
             finally:
                 if alive(pid):
                     end_pid(pid)
