@@ -194,6 +194,8 @@ def trash_chip_on_dashboard(env, shot):
     board = shown_window(env, "dashboard")[0]
     # At the top left, clear of the note, which waits at the lower right.
     xdotool(env, "windowsize", board, 780, 520, "windowmove", board, 0, 0)
+    wait_until(lambda: (window_facts(env, board) or {}).get("width") == 780 and
+               window_facts(env, board).get("height") == 520, "the dashboard to take its size")
 
     def card():
         width = (window_facts(env, board) or {}).get("width", 0)
@@ -210,7 +212,15 @@ def trash_chip_on_dashboard(env, shot):
         # The sheet darkens towards its foot, past what counts as canary: the card is square.
         return left, top, right, top + right - left
 
-    left, top, right, bottom = wait_until(card, "the note's card on the dashboard")
+    found = [None]
+
+    def settled_card():
+        # The page lays its cards out anew at the window's new size a few frames later:
+        # a card seen at one place in two looks in a row has settled there.
+        last, found[0] = found[0], card()
+        return found[0] if found[0] and found[0] == last else None
+
+    left, top, right, bottom = wait_until(settled_card, "the note's card to settle on the dashboard")
     unhovered = window_pixels(env, board)
     xdotool(env, "mousemove", "--window", board, (left + right) // 2, (top + bottom) // 2)
     wait_until(lambda: window_pixels(env, board) != unhovered, "the card's chips to show on hover")
