@@ -14,9 +14,10 @@ inline constexpr std::string_view kFlushSavesRequest = "flush-saves";
 // The longest the program waits for that before it ends all the same.
 inline constexpr std::chrono::milliseconds kEndFlushLimit{2000};
 // The same while a window holds input for a page still to come: a note woken
-// under the user's hands may first have to start the web engine and its
-// process, which can take seconds on a busy machine.
-inline constexpr std::chrono::milliseconds kEndFlushLimitForHeldInput{10000};
+// under the user's hands may first have to load the web engine and start its
+// process, which took up to 12 s on a machine loaded with four times the work
+// it has cores (bench/README.md), and then take the keys one by one.
+inline constexpr std::chrono::milliseconds kEndFlushLimitForHeldInput{20000};
 
 // Writes the places still waiting for their save, asks every page for its
 // pending saves and waits until the pages have answered and every page call

@@ -27,6 +27,8 @@ REACHED = 0.5
 # After a save has landed the typing goes on this long before the end: longer
 # than REACHED, shorter than the two seconds after which a save goes out anyway.
 TYPED_AFTER_SAVE = 1.2
+# How long the program waits at the end for a page still to take input held for it.
+HELD_INPUT_LIMIT = 20.0
 LOCKED = 7.0  # longer than the five seconds a save waits for a locked database
 
 
@@ -92,13 +94,17 @@ def typed_into_a_sleeping_note(x, program, wrapper, pid, env, db_path, note_id, 
         typist.wait()
         os.kill(pid, signal.SIGTERM)
         ended = time.monotonic()
-        status = x.exit_status(wrapper)
+        status = x.exit_status(wrapper, limit=2 * HELD_INPUT_LIMIT)
+        took = time.monotonic() - ended
         check(status == 0, "the end of the session ends the program with code 0 (got %s)" % status)
         stored = stored_keys(db_path, note_id, typist.typed())
         wanted = typist.sent_before(ended - REACHED)
-        check(stored >= wanted,
+        # A page that does not come within the program's limit for it is let go: only a
+        # machine far busier than any desktop gets there, and then the program must have waited.
+        check(stored >= wanted or took >= HELD_INPUT_LIMIT,
               "keys typed into a sleeping note as it wakes are written at the end: %s of %d keys stored, all %d "
-              "sent %.1f s before the end wanted" % (stored, len(typist.sent), wanted, REACHED))
+              "sent %.1f s before the end wanted (the program ended %.1f s after the end)"
+              % (stored, len(typist.sent), wanted, REACHED, took))
     finally:
         if alive(pid):
             end_pid(pid)

@@ -194,11 +194,12 @@ class XSession:
             return subprocess.CompletedProcess(argv, process.returncode, out.read(), err.read())
 
     @staticmethod
-    def exit_status(wrapper):
+    def exit_status(wrapper, limit=10):
         """How the program under `wrapper` (from start_app) ended: its exit
-        status, 128 + n for signal n (as dbus-run-session passes it on)."""
+        status, 128 + n for signal n (as dbus-run-session passes it on); None
+        when it has not ended within `limit` seconds."""
         try:
-            return wrapper.wait(timeout=10)
+            return wrapper.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             return None
 
