@@ -164,6 +164,33 @@ describe("the note overlay", () => {
   });
 });
 
+describe("selecting", () => {
+  it("selects all in the search field and the overlay's writing, never the window's own labels", async () => {
+    await writtenNote(kit.host, "Seed packets");
+    const page = await openDashboard();
+    await expect.poll(() => cardTexts(page)).toContain("Seed packets");
+    const selected = () => page.evaluate(() => window.getSelection()?.toString() ?? "");
+
+    await page.locator(".view h1").click();
+    await page.keyboard.press("Control+a");
+    expect(await selected()).toBe("");
+
+    await page.locator("input.search").click();
+    await page.keyboard.type("seed");
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Backspace");
+    expect(await page.locator("input.search").evaluate((field) => (field as HTMLInputElement).value)).toBe("");
+
+    const card = await markCard(page, "Seed packets");
+    await page.locator(`${card} .card-frame`).click({ position: { x: 60, y: 12 } });
+    await page.locator(".overlay .ProseMirror").waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.classList.contains("ProseMirror"))).toBe(true);
+    await page.keyboard.press("Control+a");
+    expect((await selected()).trim()).toBe("Seed packets");
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
 describe("welcome", () => {
   it("welcomes with the help page, and Got it goes to the library", async () => {
     const page = await openDashboard("#welcome");

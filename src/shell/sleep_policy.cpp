@@ -38,7 +38,8 @@ EventTarget event_target(std::string_view event, std::string_view payload_text) 
 }
 
 bool may_sleep(const SleepState& s, bool pressure) {
-  if (!s.ready || s.focused || s.under_pointer || s.pressed || s.holding) return false;
+  // A window out of sight has no frame to keep: its page draws nothing there.
+  if (!s.ready || !s.shown || s.focused || s.under_pointer || s.pressed || s.holding) return false;
   return s.idle >= (pressure ? kIdleUnderPressure : kIdleBeforeSleep);
 }
 

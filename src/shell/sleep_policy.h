@@ -47,6 +47,7 @@ EventTarget event_target(std::string_view event, std::string_view payload);
 
 struct SleepState {
   bool ready = false;          // its page has drawn
+  bool shown = false;          // its window is on the screen (not on a desktop out of sight)
   bool focused = false;        // it has the keyboard focus
   bool under_pointer = false;  // the pointer is over it
   bool pressed = false;        // a button pressed on it is still down

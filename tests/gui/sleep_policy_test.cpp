@@ -33,11 +33,13 @@ TEST(SleepEvents, EachEventReachesTheWindowItIsAbout) {
 TEST(SleepRules, OnlyAnIdleWindowNobodyIsUsingSleeps) {
   SleepState idle;
   idle.ready = true;
+  idle.shown = true;
   idle.idle = kIdleBeforeSleep;
   EXPECT_TRUE(may_sleep(idle, false));
 
   const std::vector<std::pair<const char*, void (*)(SleepState&)>> in_use{
       {"page still coming", [](SleepState& s) { s.ready = false; }},
+      {"out of sight (another desktop)", [](SleepState& s) { s.shown = false; }},
       {"focused", [](SleepState& s) { s.focused = true; }},
       {"under the pointer", [](SleepState& s) { s.under_pointer = true; }},
       {"a button held on it", [](SleepState& s) { s.pressed = true; }},

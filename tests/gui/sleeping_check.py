@@ -30,8 +30,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (_canary, app_running, xdotool, start_compositor, check, database, finish, margin, query,  # noqa: E402
-                        shown_window, spare_ready, web_processes, welcome_note_in_hand, window_facts, window_pixels,
+from app_checks import (_canary, app_running, xdotool, start_compositor, check, database, finish, margin,  # noqa: E402
+                        paper_drawn, query, shown_window, spare_ready, web_processes, welcome_note_in_hand, window_facts, window_pixels,
                         x_output)
 from xsession import XSession, alive, wait_until, waited  # noqa: E402
 
@@ -194,6 +194,8 @@ def trash_chip_on_dashboard(env, shot):
     board = shown_window(env, "dashboard")[0]
     # At the top left, clear of the note, which waits at the lower right.
     xdotool(env, "windowsize", board, 780, 520, "windowmove", board, 0, 0)
+    wait_until(lambda: (window_facts(env, board) or {}).get("width") == 780 and
+               window_facts(env, board).get("height") == 520, "the dashboard to take its size")
 
     def card():
         width = (window_facts(env, board) or {}).get("width", 0)
@@ -210,7 +212,15 @@ def trash_chip_on_dashboard(env, shot):
         # The sheet darkens towards its foot, past what counts as canary: the card is square.
         return left, top, right, top + right - left
 
-    left, top, right, bottom = wait_until(card, "the note's card on the dashboard")
+    found = [None]
+
+    def settled_card():
+        # The page lays its cards out anew at the window's new size a few frames later:
+        # a card seen at one place in two looks in a row has settled there.
+        last, found[0] = found[0], card()
+        return found[0] if found[0] and found[0] == last else None
+
+    left, top, right, bottom = wait_until(settled_card, "the note's card to settle on the dashboard")
     unhovered = window_pixels(env, board)
     xdotool(env, "mousemove", "--window", board, (left + right) // 2, (top + bottom) // 2)
     wait_until(lambda: window_pixels(env, board) != unhovered, "the card's chips to show on hover")
@@ -255,6 +265,28 @@ def typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m, rou
               "round %d: the text typed right after the click landed where the click did, and was saved (%r)"
               % (round_number, text))
         let_go(env)
+
+
+def left_on_another_desktop(env, wid, log, let_go, width, shots):
+    """A note still awake when the user turns to another desktop has no frame
+    to keep there: it must not fall asleep on an empty picture (a black or
+    see-through window, and at the next start too), but once it is back."""
+    sleeps = log.count("sleep")
+    let_go(env)
+    xdotool(env, "set_desktop", 1)
+    waited(lambda: not (window_facts(env, wid) or {}).get("viewable"), "the note to go with its desktop", limit=20)
+    time.sleep(6)  # twice the idle time
+    check(log.count("sleep") == sleeps, "it does not fall asleep while its desktop is out of sight")
+    xdotool(env, "set_desktop", 0)
+    waited(lambda: (window_facts(env, wid) or {}).get("viewable"), "the note to come back", limit=20)
+    waited(lambda: paper_drawn(env, wid), "its page to draw again", limit=30)
+    time.sleep(1.0)  # the toolbar fades
+    live = window_pixels(env, wid)
+    check(log.wait("sleep", sleeps + 1), "back in sight, it falls asleep")
+    asleep = window_pixels(env, wid)
+    save_shot(env, wid, os.path.join(shots, "asleep-after-desktop.png"))
+    alike, differing, largest = same_picture(live, asleep, width)
+    check(alike, "and shows its page's pixels, not an empty picture (%d differ, largest %d)" % (differing, largest))
 
 
 def main(program, composited, artifacts):
@@ -310,8 +342,9 @@ def main(program, composited, artifacts):
             first = text.split("\n")[0]
             check("XYZ" in first and not first.startswith("XYZ") and FIRST_LINE[:4] in first,
                   "the text typed right after the click landed where the click did (%r)" % text[:60])
-            let_go(env)
-            check(log.wait("sleep", 3), "it sleeps again")
+
+            # --- left awake on a desktop the user turns away from
+            left_on_another_desktop(env, wid, log, let_go, facts["width"], shots)
 
             # --- two quick presses on the strip fold it; a drag moves it
             strip = (paper[0] + 12, paper[1] + 10)

@@ -202,6 +202,12 @@ gboolean on_window_focus(GtkWidget*, GdkEventFocus*, gpointer data) {
   return FALSE;
 }
 
+// Back in sight, its page draws anew: no picture before it has had the time.
+gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
+  used(*static_cast<Host*>(data));
+  return FALSE;
+}
+
 void on_view_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) tell("loading", *static_cast<Host*>(data));
 }
@@ -220,6 +226,13 @@ gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
 
 bool focused(const Host& host) { return gtk_window_is_active(GTK_WINDOW(host.window)); }
 
+// Mapped by the window manager: a window on another desktop is not.
+bool shown(const Host& host) {
+  GdkWindow* window = gtk_widget_get_window(host.window);
+  return window && gdk_window_is_viewable(window) &&
+         !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN);
+}
+
 bool sleepers_waiting(const GtkShell::Impl& impl) {
   return std::any_of(impl.waiting.begin(), impl.waiting.end(), [](const Host* host) { return host->expected.has_value(); });
 }
@@ -229,6 +242,7 @@ bool under_pressure(const GtkShell::Impl& impl) { return live_sleepers(impl) > k
 SleepState state_of(const Host& host) {
   SleepState s;
   s.ready = host.ready;
+  s.shown = shown(host);
   s.focused = focused(host);
   s.under_pointer = pointer_over(host);
   s.pressed = host.pressed || host.top_pressed;
@@ -298,6 +312,8 @@ void finish_sleep(GtkShell::Impl& impl, std::uint64_t id, unsigned generation, c
 // frame the window shows (WebKit's own snapshot paints the page anew, with
 // text smoothed differently), whatever covers the window.
 cairo_surface_t* draw_view(Host& host) {
+  // Hidden since it was asked to sleep: its view would draw an empty frame.
+  if (!shown(host)) return nullptr;
   GtkWidget* view = GTK_WIDGET(host.view);
   const int scale = gtk_widget_get_scale_factor(view);
   const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
@@ -433,6 +449,7 @@ bool start_asleep(GtkShell::Impl& impl, Host& host) {
   g_signal_connect(host.window, "enter-notify-event", G_CALLBACK(on_window_crossing), &host);
   g_signal_connect(host.window, "leave-notify-event", G_CALLBACK(on_window_crossing), &host);
   g_signal_connect(host.window, "focus-in-event", G_CALLBACK(on_window_focus), &host);
+  g_signal_connect(host.window, "map-event", G_CALLBACK(on_window_mapped), &host);
   used(host);
   if (host.options.start_awake) return false;
   host.picture = load_picture(host, host.expected->file);
