@@ -374,7 +374,7 @@ describe("the note overlay", () => {
 
   it("focuses the editor a moment after opening, also when its code arrives after that moment", async () => {
     const frames: FrameRequestCallback[] = [];
-    vi.spyOn(window, "requestAnimationFrame").mockImplementation((run) => frames.push(run));
+    vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
     const content = JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Milk" }] }] });
     const { host } = await mount("", { notes: [listed("a", { content, plain: "Milk" })] });
     frames.splice(0).forEach((run) => run(0));
