@@ -114,7 +114,7 @@ if(QUOVA_TESTS)
       add_test(NAME gui.${name}.${mode}
                COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/${script}
                        $<TARGET_FILE:quova-notes> ${CMAKE_BINARY_DIR}/test-artifacts ${flag})
-      set_tests_properties(gui.${name}.${mode} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+      set_tests_properties(gui.${name}.${mode} PROPERTIES TIMEOUT 300)
     endforeach()
   endfunction()
 
@@ -122,6 +122,18 @@ if(QUOVA_TESTS)
   file(GLOB quova_gui_checks CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cmake)
   foreach(check ${quova_gui_checks})
     include(${check})
+  endforeach()
+
+  # Each check brings up an X server, a bus and folders of its own, so they run
+  # side by side; every one waits on what it checks, never on the clock, and
+  # holds on two busy cores. `ctest -L gui` runs just them. A fresh build has
+  # no record of how long each took, so a cost makes ctest start these, the
+  # longest tests, first instead of last, where they would run on alone.
+  get_property(quova_tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${quova_tests})
+    if(test MATCHES "^gui\\.")
+      set_tests_properties(${test} PROPERTIES LABELS gui COST 60)
+    endif()
   endforeach()
 endif()
 

@@ -71,5 +71,5 @@ if(QUOVA_TESTS)
   add_test(NAME install.package
            COMMAND ${QUOVA_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/install/package_check.py
                    ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/test-artifacts ${PROJECT_VERSION})
-  set_tests_properties(install.package PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  set_tests_properties(install.package PROPERTIES TIMEOUT 900)
 endif()

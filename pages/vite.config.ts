@@ -38,13 +38,17 @@ export default defineConfig({
         dashboard: resolve(root, "dashboard.html"),
       },
       output: {
-        // One shared note chunk for every page: the client, the note's look,
-        // editor, drawing, sounds and the note component; the framework in a
-        // chunk of its own.
+        // The framework in a chunk of its own; what every page draws a note
+        // with (the client, the note's look, its writing as markup, the
+        // drawing, sounds, menus) in another; the editor and the live note
+        // component in a third, which the dashboard loads only once a note is
+        // opened: most of the pages' code, none of it needed for the cards.
         manualChunks: (id) => {
           if (/node_modules\/(solid-js)\//.test(id)) return "solid";
-          if (/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname|linkifyjs)/.test(id)) return "notepaper";
-          if (/\/assets\/(bridge|api|records|catalog|look|sounds)\.ts$|\/assets\/(editor|doodle|notepaper)\//.test(id)) return "notepaper";
+          if (/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname|linkifyjs)/.test(id)) return "editor";
+          if (/\/assets\/((bridge|api|records|catalog|look|sounds|frames)\.ts|paper\.css)$/.test(id)) return "paper";
+          if (/\/assets\/(editor\/content|doodle\/doodle|notepaper\/(keys|menus|swatches))\.ts$/.test(id)) return "paper";
+          if (/\/assets\/(editor|doodle|notepaper)\//.test(id)) return "editor";
           return undefined;
         },
         assetFileNames: (info) =>

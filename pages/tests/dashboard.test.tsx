@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "solid-js/web";
 import { DashboardLayout } from "../assets/dashboard/DashboardLayout";
+import { loadNotePaper, OVERLAY_FOCUS_DELAY_MS } from "../assets/dashboard/NoteOverlay";
 import { configureSounds } from "../assets/sounds";
 import type { BoardListItem, Note, NoteListItem } from "../assets/records";
 import { FakeProgram, makeNote, makeSettings, settle } from "./support/fakeProgram";
@@ -363,11 +364,30 @@ describe("the note overlay", () => {
     view.dispatch(view.state.tr.insertText(text));
   }
 
+  // The editor's code comes apart from the page's, once a note is opened.
   async function openFirst(host: Element) {
     (host.querySelector(".card-frame") as HTMLElement).click();
+    await loadNotePaper();
     await settle();
     expect(host.querySelector(".overlay .stage")).not.toBeNull();
   }
+
+  it("focuses the editor a moment after opening, also when its code arrives after that moment", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
+    const content = JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Milk" }] }] });
+    const { host } = await mount("", { notes: [listed("a", { content, plain: "Milk" })] });
+    frames.splice(0).forEach((run) => run(0));
+    (host.querySelector(".card-frame") as HTMLElement).click();
+    await settle();
+    await vi.advanceTimersByTimeAsync(OVERLAY_FOCUS_DELAY_MS);
+    await loadNotePaper();
+    await settle();
+    frames.splice(0).forEach((run) => run(0)); // the editor takes the focus on the next frame
+    const editor = host.querySelector(".overlay .ProseMirror")!;
+    expect(editor).not.toBeNull();
+    expect(editor.contains(window.getSelection()?.focusNode ?? null)).toBe(true);
+  });
 
   it.each<[string, (host: Element) => void]>([
     ["Done", (host) => ([...host.querySelectorAll(".overlay button")].find((b) => b.textContent === "Done") as HTMLElement).click()],

@@ -81,6 +81,12 @@ def _is_window_of(env, wid, role, pid):
                               for line in lines)
 
 
+def active_window(env):
+    """The window the window manager has given the focus (_NET_ACTIVE_WINDOW), as a number."""
+    found = re.search(r"0x[0-9a-fA-F]+", x_output(env, "xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")[-1])
+    return int(found.group(0), 16) if found else None
+
+
 def window_facts(env, wid):
     """Where the window is (its frame's top-left: where the program asked it to
     be), its size, whether it is shown, and its window-manager state."""

@@ -3,4 +3,4 @@
 # under Xvfb + openbox.
 add_test(NAME gui.board
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/board_check.py $<TARGET_FILE:quova-notes>)
-set_tests_properties(gui.board PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.board PROPERTIES TIMEOUT 300)

@@ -4,4 +4,4 @@
 add_test(NAME gui.board_window
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/board_window_check.py
                  $<TARGET_FILE:quova-notes> ${CMAKE_BINARY_DIR}/test-artifacts)
-set_tests_properties(gui.board_window PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.board_window PROPERTIES TIMEOUT 300)

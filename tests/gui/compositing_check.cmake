@@ -2,4 +2,4 @@
 # margin that keeps no old frames), under Xvfb + openbox.
 add_test(NAME gui.compositing
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/compositing_check.py $<TARGET_FILE:quova-notes>)
-set_tests_properties(gui.compositing PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.compositing PROPERTIES TIMEOUT 300)

@@ -4,4 +4,4 @@
 add_test(NAME gui.dashboard_library
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/dashboard_library_check.py
                  $<TARGET_FILE:quova-notes> ${CMAKE_BINARY_DIR}/test-artifacts)
-set_tests_properties(gui.dashboard_library PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.dashboard_library PROPERTIES TIMEOUT 300)

@@ -6,4 +6,4 @@ find_program(QUOVA_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH RE
 add_test(NAME gui.no_tray
          COMMAND ${QUOVA_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/gui/no_tray_check.py $<TARGET_FILE:quova-notes>
                  ${CMAKE_BINARY_DIR}/test-artifacts)
-set_tests_properties(gui.no_tray PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+set_tests_properties(gui.no_tray PROPERTIES TIMEOUT 400)

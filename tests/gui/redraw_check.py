@@ -23,7 +23,7 @@ import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (app_running, xdotool, check, database, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
+from app_checks import (active_window, app_running, xdotool, check, database, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
                         start_compositor, shown_window, welcome_note_in_hand, window_facts, window_pixels,
                         x_output)
 from xsession import XSession, wait_until  # noqa: E402
@@ -247,8 +247,10 @@ def main(program, artifacts, composited):
             # The end of the writing in view, where the focus coming back after a switch puts it too; then
             # the focus on the bare desktop, as for most notes most of the time: no caret blinks on the
             # note, which would have its page drawn anew every half second.
-            xdotool(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1", "sleep", "0.3",
-                    "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
+            xdotool(env, "mousemove", facts["x"] + margin + 120, facts["y"] + margin + 150, "click", "1")
+            # Keys go where the window manager has put the focus, which a busy one does late.
+            wait_until(lambda: active_window(env) == int(note, 16), "the note to take the focus", limit=30)
+            xdotool(env, "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
             reference = pixels(env, note)
             shot(env, artifacts, "redraw-%s-start" % tag)
 

@@ -4,4 +4,4 @@ target_link_libraries(quova_restore_check PRIVATE quova_gtk_shell quova_linux_pl
 quova_test_code(quova_restore_check)
 add_test(NAME gui.restore
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/restore_check.py $<TARGET_FILE:quova_restore_check>)
-set_tests_properties(gui.restore PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.restore PROPERTIES TIMEOUT 300)

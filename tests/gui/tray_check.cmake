@@ -4,4 +4,4 @@
 find_program(QUOVA_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 add_test(NAME gui.tray_and_shortcuts
          COMMAND ${QUOVA_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/gui/tray_check.py $<TARGET_FILE:quova-notes>)
-set_tests_properties(gui.tray_and_shortcuts PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+set_tests_properties(gui.tray_and_shortcuts PROPERTIES TIMEOUT 300)

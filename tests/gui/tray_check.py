@@ -27,7 +27,7 @@ import sys
 from gi.repository import Gio, GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (check, database, failures, finish, live_notes, query, shown_window, window_facts,  # noqa: E402
+from app_checks import (active_window, check, database, failures, finish, live_notes, query, shown_window, window_facts,  # noqa: E402
                         window_with_role, x_output)
 from xsession import XSession, alive, wait_until  # noqa: E402
 
@@ -82,11 +82,6 @@ def click(bus, name, menu_path, item_id):
     bus.call_sync(name, menu_path, "com.canonical.dbusmenu", "Event",
                   GLib.Variant("(isvu)", (item_id, "clicked", GLib.Variant("i", 0), 0)),
                   None, Gio.DBusCallFlags.NONE, 5000, None)
-
-
-def active_window(env):
-    found = re.search(r"0x[0-9a-fA-F]+", x_output(env, "xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")[-1])
-    return int(found.group(0), 16) if found else None
 
 
 def note_count(db_path):

@@ -31,6 +31,10 @@ READY_LIMIT = 30.0
 # then ends at once: it is started again, up to this many times in all.
 STARTS = 5
 SCREEN = "1280x800x24"
+# Keys do not repeat. A key a test presses and lets go is one key, however
+# long a busy machine keeps the program sending it from letting go: with the
+# server's usual repeat after 660 ms, "/tmp" was typed as "/tmmmp".
+NO_KEY_REPEAT = "-r"
 PR_SET_PDEATHSIG = 1
 PARENT = os.getpid()
 
@@ -74,7 +78,7 @@ class Display:
         try:
             self.server = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
-                 "+extension", "RANDR"],
+                 "+extension", "RANDR", NO_KEY_REPEAT],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=self.server_log, preexec_fn=_end_with_parent)
         except OSError as error:

@@ -1,17 +1,35 @@
 // The whole dashboard page: sidebar, the main area's views, the note
 // overlay and the toast.
+import { afterNextFrame } from "../frames";
 import { Match, onCleanup, onMount, Show, Switch } from "solid-js";
 import { createDashboard, DashboardContext } from "./controller";
 import { HelpPage } from "./HelpPage";
-import { NoteOverlay } from "./NoteOverlay";
+import { loadNotePaper, NoteOverlay } from "./NoteOverlay";
 import { SettingsPage } from "./SettingsPage";
 import { Sidebar } from "./Sidebar";
 import { AllView, BoardView, HiddenView, SearchView, TopBar, TrashView } from "./views";
 
+/** How long after the first cards have been drawn the editor's code is asked for. */
+export const EDITOR_PRELOAD_DELAY_MS = 1000;
+
 export function DashboardLayout(props: { hash: string }) {
   const dash = createDashboard(props.hash);
-  onMount(dash.start);
-  onCleanup(dash.stop);
+  let preload: ReturnType<typeof setTimeout> | undefined;
+  let mounted = true;
+  onMount(() => {
+    // The editor comes once the first cards are on the screen, so that a note
+    // opened later shows at once without holding back the cards.
+    void dash.start().then(() =>
+      afterNextFrame(() => {
+        if (mounted) preload = setTimeout(() => void loadNotePaper().catch(() => {}), EDITOR_PRELOAD_DELAY_MS);
+      }),
+    );
+  });
+  onCleanup(() => {
+    mounted = false;
+    clearTimeout(preload);
+    dash.stop();
+  });
   const kind = () => dash.view().kind;
   const withTopBar = () => !["settings", "help", "welcome"].includes(kind());
   return (

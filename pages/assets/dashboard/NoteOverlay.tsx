@@ -4,10 +4,26 @@
 import { createSignal, onCleanup, onMount, Show } from "solid-js";
 import { api } from "../api";
 import { shapeOf } from "../look";
-import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
+import type { NotePaperHandle } from "../notepaper/NotePaper";
 import type { Note, NoteListItem, Settings } from "../records";
 
 export const OVERLAY_FOCUS_DELAY_MS = 50;
+
+type NotePaperModule = typeof import("../notepaper/NotePaper");
+let notePaperModule: Promise<NotePaperModule> | null = null;
+
+/**
+ * The live note component and the editor under it: most of the pages' code,
+ * which the cards never need, so the dashboard's first load goes without it.
+ * Loaded once; the page asks for it ahead of the first opened note.
+ */
+export function loadNotePaper(): Promise<NotePaperModule> {
+  if (!notePaperModule) {
+    notePaperModule = import("../notepaper/NotePaper");
+    notePaperModule.catch(() => (notePaperModule = null)); // the next open tries again
+  }
+  return notePaperModule;
+}
 
 export interface NoteOverlayProps {
   note: NoteListItem;
@@ -21,7 +37,9 @@ export function NoteOverlay(props: NoteOverlayProps) {
   const [copy, setCopy] = createSignal<Note>({ ...props.note });
   const shape = () => shapeOf(copy().shape);
   const zoom = () => Math.min(1.7, 420 / shape().width);
+  const [component, setComponent] = createSignal<NotePaperModule["NotePaper"]>();
   let paper: NotePaperHandle | undefined;
+  let focusDue = false;
 
   const flushThen = (next: () => void) => {
     const flushed = paper ? paper.flush() : Promise.resolve();
@@ -38,9 +56,21 @@ export function NoteOverlay(props: NoteOverlayProps) {
     if (event.key === "Escape" && !document.querySelector(".overlay .stage.drawing")) close();
   };
   let focusTimer: ReturnType<typeof setTimeout> | undefined;
+  // The editor is focused a moment after opening, or as soon as it is there when it comes later.
+  const takeHandle = (handle: NotePaperHandle) => {
+    paper = handle;
+    if (focusDue) handle.focusEditor(true);
+  };
   onMount(() => {
     window.addEventListener("keydown", onKey, true);
-    focusTimer = setTimeout(() => paper?.focusEditor(true), OVERLAY_FOCUS_DELAY_MS);
+    focusTimer = setTimeout(() => {
+      focusDue = true;
+      paper?.focusEditor(true);
+    }, OVERLAY_FOCUS_DELAY_MS);
+    loadNotePaper().then(
+      (loaded) => setComponent(() => loaded.NotePaper),
+      (error) => console.error("the note editor could not be loaded:", error),
+    );
   });
   onCleanup(() => {
     window.removeEventListener("keydown", onKey, true);
@@ -56,14 +86,14 @@ export function NoteOverlay(props: NoteOverlayProps) {
     >
       <div class="overlay-panel" role="dialog" aria-label="Note">
         <div class="overlay-note" style={{ width: `${shape().width * zoom()}px`, height: `${shape().height * zoom()}px` }}>
-          <NotePaper
-            note={copy()}
-            settings={props.settings}
-            mode="dashboard"
-            zoom={zoom()}
-            onUpdate={setCopy}
-            ref={(handle) => (paper = handle)}
-          />
+          <Show when={component()}>
+            {(NotePaper) => {
+              const Paper = NotePaper();
+              return (
+                <Paper note={copy()} settings={props.settings} mode="dashboard" zoom={zoom()} onUpdate={setCopy} ref={takeHandle} />
+              );
+            }}
+          </Show>
         </div>
         <div class="overlay-side">
           <p class="overlay-location">{props.note.location}</p>

@@ -212,9 +212,10 @@ export function createDashboard(hash: string) {
     setSoundsOn(loaded.sounds);
   }
 
-  function start(): void {
+  /** Starts the page; resolves once the first lists are in (or failed to come). */
+  function start(): Promise<void> {
     api.getSettings().then(useSettings, () => {});
-    void reload();
+    const first = reload();
     subscriptions.on(events.dataChanged, scheduleReload);
     subscriptions.on(events.noteChanged, scheduleReload);
     subscriptions.on(events.noteLeaving, (payload) => {
@@ -223,6 +224,7 @@ export function createDashboard(hash: string) {
     subscriptions.on(events.settingsChanged, (changed) => useSettings(changed));
     subscriptions.on(events.dashboardPage, (page) => showPage(String(page)));
     window.addEventListener("focus", onFocus);
+    return first;
   }
 
   function stop(): void {

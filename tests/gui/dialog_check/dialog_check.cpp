@@ -101,14 +101,17 @@ struct Steps {
     std::string what;
     std::function<bool()> ready;
     std::function<void()> then;
+    std::function<std::string()> seen;  // what there was instead, told when the step does not come
+    std::function<void()> again;        // what a user does when it does not come at once
   };
   std::vector<Step> steps;
   std::size_t at = 0;
   int waited_ms = 0;
   GtkShell* shell = nullptr;
 
-  void add(std::string what, std::function<bool()> ready, std::function<void()> then) {
-    steps.push_back({std::move(what), std::move(ready), std::move(then)});
+  void add(std::string what, std::function<bool()> ready, std::function<void()> then,
+           std::function<std::string()> seen = nullptr, std::function<void()> again = nullptr) {
+    steps.push_back({std::move(what), std::move(ready), std::move(then), std::move(seen), std::move(again)});
   }
 
   void start(GtkShell& s) {
@@ -121,8 +124,9 @@ struct Steps {
       Step& step = steps[at];
       waited_ms += 50;
       const bool ready = step.ready();
+      if (!ready && step.again && waited_ms % 2000 == 0) step.again();
       if (!ready && waited_ms < 30000) return G_SOURCE_CONTINUE;
-      if (!ready) expect(false, "in time: " + step.what);
+      if (!ready) expect(false, "in time: " + step.what, step.seen ? step.seen() : "");
       if (ready) step.then();
       ++at;
       waited_ms = 0;
@@ -155,7 +159,10 @@ struct DialogCheck {
 
   // Types `path` into the dialog's location field, waits until the field
   // holds it (and, when asked, until the completion pop-up shows), then
-  // presses Enter.
+  // presses Enter. GTK offers its pop-up a moment after the last key, from
+  // the folder's listing as far as it has been read by then: where the
+  // listing comes later (a busy machine), nothing is offered until the next
+  // key, so the last letter is typed again, as a user would.
   void type_and_enter(const std::string& what, const std::string& path, bool with_completion) {
     steps.add(what + ": the dialog shows, in front", [] { return dialog_in_front(); },
               [path] { run_xdotool({"type", "--delay", "20", path}); });
@@ -164,7 +171,19 @@ struct DialogCheck {
                 GtkWidget* dialog = shown_dialog();
                 return dialog && location_text(dialog) == path && (!with_completion || completion_shown());
               },
-              [] { run_xdotool({"key", "Return"}); });
+              [] { run_xdotool({"key", "Return"}); },
+              [] {
+                GtkWidget* dialog = shown_dialog();
+                if (!dialog) return std::string("no dialog shown");
+                return "the field holds \"" + location_text(dialog) + "\", the pop-up " +
+                       (completion_shown() ? "shows" : "does not show");
+              },
+              [path, with_completion] {
+                GtkWidget* dialog = shown_dialog();
+                if (!with_completion || !dialog || location_text(dialog) != path || completion_shown()) return;
+                std::printf("      no pop-up yet: the last letter typed again\n");
+                run_xdotool({"key", "BackSpace", "type", path.substr(path.size() - 1)});
+              });
   }
 
   void plan() {
