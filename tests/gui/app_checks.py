@@ -268,6 +268,12 @@ def first_start(x, program, env, db_path, log_name="first", shown=False):
     return note_id
 
 
+def welcome_page_shown(db_path):
+    """Whether the program has recorded that its welcome page was shown (it
+    does once the dashboard showing it has been made)."""
+    return bool(query(db_path, "SELECT 1 FROM settings WHERE key = 'welcome-v2'"))
+
+
 def welcome_note_in_hand(env, db_path, pid, share=0.4):
     """On a first start, the welcome note as a user takes it in hand: the
     welcome page closed, the note's window shown, in front and focused, its
@@ -279,11 +285,18 @@ def welcome_note_in_hand(env, db_path, pid, share=0.4):
     note_id = welcome_note_id(db_path, pid)
     if note_id is None:
         return None, None, {}
+    welcome_to_come = not welcome_page_shown(db_path)
     wid, facts = shown_window(env, "note-" + note_id, pid=pid)
     check(bool(wid), "the note's window is shown")
     if not wid:
         return note_id, None, facts
-    close_dashboard_if_open(env)
+    if welcome_to_come:
+        # It opens once the notes have drawn, over the note: a note taken in
+        # hand before that would lose the keys typed into it to the welcome.
+        wait_until(lambda: welcome_page_shown(db_path), "the welcome page to open")
+        close_dashboard(env)
+    else:
+        close_dashboard_if_open(env)
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env, timeout=30)
     wait_until(lambda: paper_drawn(env, wid, share), "the paper to be painted", limit=60, step=0.5)
     return note_id, wid, facts
