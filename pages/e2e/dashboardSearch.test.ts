@@ -2,20 +2,12 @@
 // user's hands: keys typed into a dashboard that has just opened, and a click
 // on a result card while the results are being replaced under the pointer.
 import { describe, expect, it } from "vitest";
-import type { DevHost } from "./devHost";
+import { writtenNote } from "./notePageKit";
 import { webkitPages, type WebKitPage } from "./webkitKit";
-import type { Note } from "../assets/records";
 
 const kit = webkitPages();
 const SIZE = { width: 1100, height: 760 };
 
-const doc = (text: string) =>
-  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
-
-async function writtenNote(host: DevHost, text: string): Promise<Note> {
-  const note = await host.call<Note>("new_note", { boardId: null, at: null, loose: true });
-  return host.call<Note>("update_note", { id: note.id, patch: { content: doc(text), plain: text } });
-}
 
 const fieldText = (page: WebKitPage) => page.locator("input.search").evaluate((field) => (field as HTMLInputElement).value);
 const subtitle = (page: WebKitPage) => page.locator(".view-search .subtitle").innerText();
