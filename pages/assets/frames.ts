@@ -8,11 +8,9 @@ export function afterNextFrame(act: () => void, win: FrameClock = window): void 
 }
 
 /**
- * Resolves once a frame begun after this call has reached the window: the
- * frame asked for now carries every change made so far, and the one after it
- * begins only once that one has been shown (the engine waits for the window
- * before it starts the next), however long drawing takes.
+ * Runs `act` once the frame being prepared now has been drawn: the engine
+ * begins the frame after it only when that one has reached the window.
  */
-export function frameShown(win: FrameClock = window): Promise<void> {
-  return new Promise((resolve) => win.requestAnimationFrame(() => afterNextFrame(resolve, win)));
+export function afterFrameDrawn(act: () => void, win: FrameClock = window): void {
+  win.requestAnimationFrame(() => win.requestAnimationFrame(() => act()));
 }

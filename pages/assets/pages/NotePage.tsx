@@ -4,7 +4,7 @@
 import { createEffect, createSignal, onCleanup, onMount, Show } from "solid-js";
 import { api, events, Subscriptions } from "../api";
 import { announceFirstPaint, shell } from "../bridge";
-import { frameShown } from "../frames";
+import { afterFrameDrawn } from "../frames";
 import { paperHex, shapeOf } from "../look";
 import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
 import { menuFocusReturning } from "../notepaper/menus";
@@ -87,12 +87,12 @@ function ending(animation: Animation): boolean {
 export async function shownPictureState(
   read: () => string | null,
   doc: Pick<Document, "getAnimations"> = document,
-  win: Parameters<typeof frameShown>[0] = window,
+  win: Parameters<typeof afterFrameDrawn>[1] = window,
 ): Promise<string | null> {
   const settled = () => (doc.getAnimations().some(ending) ? null : read());
   const before = settled();
   if (before === null) return null;
-  await frameShown(win);
+  await new Promise<void>((shown) => afterFrameDrawn(shown, win));
   return settled() === before ? before : null;
 }
 
