@@ -325,7 +325,9 @@ def main(program, artifacts, composited):
             d = window_facts(env, dash)
             check(d["x"] + d["width"] < facts["x"] and d["y"] + d["height"] < facts["y"] + facts["height"],
                   "the dashboard %s stands clear of the note %s" % (d, facts))
-            xdotool(env, "mousemove", *AWAY)
+            # The focus on the bare desktop, where the drags below leave it: the dashboard opens with its
+            # search field focused, ringed, and would look different for that alone.
+            xdotool(env, "mousemove", *AWAY, "click", "1")
             dash_reference = pixels(env, dash)
             shot(env, artifacts, "redraw-%s-dashboard-before" % tag)
             grab = (d["x"] + 200, d["y"] - 10)  # on the title bar
