@@ -116,3 +116,31 @@ describe("a click on a result card while the results are replaced", () => {
     expect(await page.problems()).toEqual([]);
   });
 });
+
+describe("a result in a pen no card on the screen used", () => {
+  it("shows its writing in the first frame it is drawn in", async () => {
+    // The library's first screen holds handwriting only; the typewriter note is far below it.
+    for (let i = 0; i < 40; i++) await writtenNote(kit.host, `handwritten ${i}`);
+    const typed = await writtenNote(kit.host, "typed kumquat list");
+    await kit.host.call("update_note", { id: typed.id, patch: { pen: "typewriter" } });
+    const page = await kit.open("dashboard.html", { size: SIZE });
+    await page.locator(".view-all .note-card").waitFor();
+    // Read once the first cards are drawn, with no card asking for it.
+    await expect.poll(() => page.run<boolean>(`return document.fonts.check('16px "Special Elite"', "kumquat");`)).toBe(true);
+    // Whether the page could draw the typewriter's letters at the moment the
+    // result's card came, or had to leave them blank while the font was read.
+    await page.run(`
+      window.__fontAtCard = null;
+      new MutationObserver((_, watcher) => {
+        if (!document.querySelector(".view-search .note-card")) return;
+        watcher.disconnect();
+        window.__fontAtCard = document.fonts.check('16px "Special Elite"', "kumquat");
+      }).observe(document, { childList: true, subtree: true });
+    `);
+    await page.locator("input.search").click();
+    await page.keyboard.type("kumquat");
+    await expect.poll(() => page.run<boolean | null>("return window.__fontAtCard;")).not.toBeNull();
+    expect(await page.run<boolean>("return window.__fontAtCard;")).toBe(true);
+    expect(await page.problems()).toEqual([]);
+  });
+});
