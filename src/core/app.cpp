@@ -14,7 +14,9 @@ App::App(Shell& shell, Platform platform)
       margins_(std::make_unique<WindowMargins>()), picture_files_(std::make_unique<PictureFiles>()),
       call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }) {}
 
-App::~App() = default;
+// The platform's change reports (the desktop watcher's) reach the program
+// through this handle: none may come once it is gone.
+App::~App() { platform_.screen.on_change(nullptr); }
 
 Core& App::core() {
   auto core = core_ref();
