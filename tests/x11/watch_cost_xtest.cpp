@@ -90,8 +90,8 @@ struct WatchCost : WatchCostOn {
 // property and so one notification. (A window manager may write it twice for
 // one activation, with none between, and each write rightly costs a read.)
 struct WatchCostWithoutWindowManager : WatchCostOn {
-  static inline std::unique_ptr<testing::XSession> bare;
-  static void SetUpTestSuite() { bare = std::make_unique<testing::XSession>(false); }
+  static inline std::unique_ptr<testing::BareSession> bare;
+  static void SetUpTestSuite() { bare = std::make_unique<testing::BareSession>(); }
   static void TearDownTestSuite() { bare.reset(); }
 
   WatchCostWithoutWindowManager() : WatchCostOn(bare->display()) {}

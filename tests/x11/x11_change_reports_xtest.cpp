@@ -23,8 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 struct ChangeReportsOnABareServer : ::testing::Test {
-  static inline std::unique_ptr<testing::XSession> bare;
-  static void SetUpTestSuite() { bare = std::make_unique<testing::XSession>(false); }
+  static inline std::unique_ptr<testing::BareSession> bare;
+  static void SetUpTestSuite() { bare = std::make_unique<testing::BareSession>(); }
   static void TearDownTestSuite() { bare.reset(); }
 
   XConnection connection{bare->display().c_str()};
