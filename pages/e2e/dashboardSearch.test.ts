@@ -2,20 +2,12 @@
 // user's hands: keys typed into a dashboard that has just opened, and a click
 // on a result card while the results are being replaced under the pointer.
 import { describe, expect, it } from "vitest";
-import type { DevHost } from "./devHost";
+import { writtenNote } from "./notePageKit";
 import { webkitPages, type WebKitPage } from "./webkitKit";
-import type { Note } from "../assets/records";
 
 const kit = webkitPages();
 const SIZE = { width: 1100, height: 760 };
 
-const doc = (text: string) =>
-  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
-
-async function writtenNote(host: DevHost, text: string): Promise<Note> {
-  const note = await host.call<Note>("new_note", { boardId: null, at: null, loose: true });
-  return host.call<Note>("update_note", { id: note.id, patch: { content: doc(text), plain: text } });
-}
 
 const fieldText = (page: WebKitPage) => page.locator("input.search").evaluate((field) => (field as HTMLInputElement).value);
 const subtitle = (page: WebKitPage) => page.locator(".view-search .subtitle").innerText();
@@ -121,6 +113,34 @@ describe("a click on a result card while the results are replaced", () => {
       await stepUntil(page, async () => (await page.locator(".overlay .ProseMirror").count()) > 0);
       expect((await page.locator(".overlay .ProseMirror").innerText()).trim()).toBe(opens);
     }
+    expect(await page.problems()).toEqual([]);
+  });
+});
+
+describe("a result in a pen no card on the screen used", () => {
+  it("shows its writing in the first frame it is drawn in", async () => {
+    // The library's first screen holds handwriting only; the typewriter note is far below it.
+    for (let i = 0; i < 40; i++) await writtenNote(kit.host, `handwritten ${i}`);
+    const typed = await writtenNote(kit.host, "typed kumquat list");
+    await kit.host.call("update_note", { id: typed.id, patch: { pen: "typewriter" } });
+    const page = await kit.open("dashboard.html", { size: SIZE });
+    await page.locator(".view-all .note-card").waitFor();
+    // Read once the first cards are drawn, with no card asking for it.
+    await expect.poll(() => page.run<boolean>(`return document.fonts.check('16px "Special Elite"', "kumquat");`)).toBe(true);
+    // Whether the page could draw the typewriter's letters at the moment the
+    // result's card came, or had to leave them blank while the font was read.
+    await page.run(`
+      window.__fontAtCard = null;
+      new MutationObserver((_, watcher) => {
+        if (!document.querySelector(".view-search .note-card")) return;
+        watcher.disconnect();
+        window.__fontAtCard = document.fonts.check('16px "Special Elite"', "kumquat");
+      }).observe(document, { childList: true, subtree: true });
+    `);
+    await page.locator("input.search").click();
+    await page.keyboard.type("kumquat");
+    await expect.poll(() => page.run<boolean | null>("return window.__fontAtCard;")).not.toBeNull();
+    expect(await page.run<boolean>("return window.__fontAtCard;")).toBe(true);
     expect(await page.problems()).toEqual([]);
   });
 });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,15 @@ void each_note(Core& core, NoteFilter filter, const std::function<void(std::size
 // append members of its own, knowing the note's place fields (NoteRowWriter).
 std::string note_list_json(Core& core, NoteFilter filter, const std::function<void(const Note&, std::string&)>& more);
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
+// The id of every note, trashed ones too, and nothing else of them.
+std::set<std::string> all_note_ids(Core& core);
 // Live notes whose plain text holds `query`, newest first, at most `limit`. A
 // plain substring test: no character of the query is a wildcard, any length
 // works, and ASCII letters match in either case (other letters as they are).
 std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit);
+// The same notes as the compact JSON text of an array of Note objects, written
+// straight from the rows as note_list_json writes its lists.
+std::string find_live_notes_json(Core& core, std::string_view query, std::size_t limit);
 // Per board id, the live notes pinned to it that are not hidden (boards without
 // such notes are left out).
 std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core);

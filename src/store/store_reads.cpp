@@ -164,6 +164,15 @@ std::vector<Note> query_notes(Core& core, NoteFilter filter) {
   return notes;
 }
 
+std::set<std::string> all_note_ids(Core& core) {
+  return core.with_db([](Connection& conn) {
+    Statement stmt = prepare_checked(conn, "SELECT id FROM notes", 0);
+    std::set<std::string> ids;
+    while (stmt.step()) ids.insert(stmt.text(0));
+    return ids;
+  });
+}
+
 std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit) {
   return core.with_db([&](Connection& conn) {
     Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);
@@ -171,6 +180,24 @@ std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_
     stmt.bind(2, static_cast<std::int64_t>(limit));
     return all_rows<Note>(stmt, NoteRowReader{});
   });
+}
+
+std::string find_live_notes_json(Core& core, std::string_view query, std::size_t limit) {
+  std::string out = "[";
+  core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);
+    stmt.bind(1, query);
+    stmt.bind(2, static_cast<std::int64_t>(limit));
+    NoteRowWriter write;
+    Note where;
+    while (stmt.step()) {
+      out += out.size() > 1 ? ",{" : "{";
+      write(stmt, out, where);
+      out += '}';
+    }
+  });
+  out += ']';
+  return out;
 }
 
 std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core) {

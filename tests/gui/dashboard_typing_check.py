@@ -8,7 +8,6 @@ would find too, as would the library if every key was lost.
 
 A screenshot is kept in the artifacts folder (the second argument)."""
 
-import json
 import os
 import sqlite3
 import subprocess
@@ -16,10 +15,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_checks import (active_window, app_running, check, close_dashboard, database, finish,  # noqa: E402
-                        shown_window, welcome_note_id, window_pixels, window_with_role, xdotool)
-from dashboard_library_check import in_shade_of  # noqa: E402
-from xsession import XSession, end_pid, wait_until  # noqa: E402
+from app_checks import (active_window, app_running, check, database, finish, shown_window,  # noqa: E402
+                        window_pixels, window_with_role, xdotool)
+from dashboard_library_check import document, first_start, in_shade_of  # noqa: E402
+from xsession import XSession, wait_until  # noqa: E402
 
 PINK = (0xFF, 0x9E, 0xCF)
 SKY = (0x9F, 0xD6, 0xF9)
@@ -29,22 +28,6 @@ WORD = "milk"
 # be anything (the search field's blue focus ring is a few dozen).
 LEAST_PIXELS = 2000
 STRAY_PIXELS = 500
-
-
-def document(text):
-    return json.dumps({"type": "doc", "content": [{"type": "paragraph", "content": [{"type": "text", "text": text}]}]})
-
-
-def first_start(x, program, env, db_path):
-    """The welcome note and the welcome page, which is closed; then the program is ended."""
-    _, pid = x.start_app(program, env, log_name="first")
-    try:
-        note_id = welcome_note_id(db_path, pid)
-        if note_id is not None:
-            close_dashboard(env)
-        return note_id
-    finally:
-        end_pid(pid)
 
 
 def seed(db_path):
