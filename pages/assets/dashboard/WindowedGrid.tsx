@@ -108,7 +108,15 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
     const target: HTMLElement | Window = scroller ?? window;
     target.addEventListener("scroll", measure, { passive: true });
     // A change of size anywhere above moves the grid: the view around it grows or shrinks.
-    const resized = new ResizeObserver(measure);
+    // Measured in the next frame, before it is laid out: a new width changes the
+    // grid's height, and changed within the observer's own call, that size
+    // change was left for a later frame with an error on the page ("loop
+    // completed with undelivered notifications").
+    let asked = 0;
+    const measureNextFrame = () => {
+      if (!asked) asked = requestAnimationFrame(() => ((asked = 0), measure()));
+    };
+    const resized = new ResizeObserver(measureNextFrame);
     resized.observe(grid);
     const view = grid.closest(".view");
     if (view) resized.observe(view);
@@ -116,6 +124,7 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
     onCleanup(() => {
       target.removeEventListener("scroll", measure);
       resized.disconnect();
+      cancelAnimationFrame(asked);
     });
   });
   // New items (a reload, a search) are measured before the frame is drawn.
