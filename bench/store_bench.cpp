@@ -1,7 +1,8 @@
 // The store against a file of 10,000 notes: the dashboard's search and the
 // lists it loads, each through the function its command calls and through the
 // whole round trip of a page call (arguments, body, JSON reply), and one
-// whole-note save. Each read is printed at the end beside its goal. Run by hand:
+// whole-note save; and a desktop switch with ten windows open over the same
+// library. Each is printed at the end beside its goal. Run by hand:
 //   build/bench/store_bench
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -21,6 +25,7 @@
 #include "commands/dispatcher.h"
 #include "core/app.h"
 #include "notes/note_places.h"
+#include "notes/note_windows.h"
 #include "platform/fake_registry.h"
 #include "platform/fake_screen.h"
 #include "platform/fake_window_system.h"
@@ -28,6 +33,23 @@
 #include "store/database.h"
 #include "store/statements.h"
 #include "store/store.h"
+#include "desktops/desktops.h"
+#include "windows/sync_windows.h"
+
+// Every byte asked of operator new, for the figures of what a run allocates.
+std::atomic<std::size_t> g_new_bytes{0};
+
+void* operator new(std::size_t size) {
+  g_new_bytes.fetch_add(size, std::memory_order_relaxed);
+  if (void* p = std::malloc(size)) return p;
+  throw std::bad_alloc();
+}
+// The pair above is malloc's: GCC, seeing only free, takes it for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace quova {
 namespace {
@@ -100,6 +122,8 @@ class BenchApp {
   }
   App& app() { return app_; }
   Core& core() { return app_.core(); }
+  FakeShell& shell() { return shell_; }
+  FakeRegistry& registry() { return registry_; }
 
   // The dashboard's call and its reply's length; a failed call stops the run.
   std::size_t call(const std::string& command, Json args) {
@@ -228,6 +252,51 @@ BENCHMARK(BM_ListTrashCall)->Apply(read_options);
 BENCHMARK(BM_ListBoards)->Apply(read_options);
 BENCHMARK(BM_ListBoardsCall)->Apply(read_options);
 
+// --- a desktop switch over the library
+
+constexpr int kOpenWindows = 10;
+
+// The filled file with ten loose live notes' windows open on the first of two
+// desktops, their keys that desktop's, as they stand when the user switches.
+BenchApp& with_windows_open() {
+  static BenchApp& bench = filled();
+  static bool done = [] {
+    bench.registry().set_desktops({"One", "Two"}, 0);
+    const DesktopKey here = read_desktop_list(bench.registry()).at(0).key;
+    int opened = 0;
+    for (int i = 2; opened < kOpenWindows; i += 97) {
+      Note note = bench_note(i);
+      if (note.boardId || note.deletedAt) continue;
+      note.desktop = here;
+      save_note(bench.core(), note);
+      open_note_window(bench.app(), note, "", false);
+      ++opened;
+    }
+    bench.shell().drain();
+    return true;
+  }();
+  (void)done;
+  return bench;
+}
+
+// What the desktop watcher starts on each switch: the records of the open
+// windows read, each window checked, and the work it posts run.
+// new_kb: what one switch asks of operator new in all (the records it reads,
+// the lists it makes), freed or not.
+void BM_DesktopSwitch(benchmark::State& state) {
+  BenchApp& bench = with_windows_open();
+  auto switch_once = [&] {
+    sync_windows(bench.app());
+    bench.shell().drain();
+  };
+  const std::size_t before = g_new_bytes.load();
+  switch_once();
+  state.counters["new_kb"] = static_cast<double>(g_new_bytes.load() - before) / 1024;
+  for (auto _ : state) switch_once();
+  state.counters["windows"] = kOpenWindows;
+}
+BENCHMARK(BM_DesktopSwitch)->Apply(read_options);
+
 // One whole-note save of an existing note (an edit), committed to disk.
 void BM_SaveNote(benchmark::State& state) {
   Core& core = filled().core();
@@ -259,6 +328,8 @@ const Goal kGoals[] = {
     {"BM_ListTrashCall", "list_trash, page call round trip"},
     {"BM_ListBoards", "list_boards (list_board_items)"},
     {"BM_ListBoardsCall", "list_boards, page call round trip"},
+    // Bound by the windows open, not by the library.
+    {"BM_DesktopSwitch", "a desktop switch's reads and work, 10 windows open (sync_windows)", 2.0},
 };
 
 // The console table as usual, keeping each median (wall and CPU, in ms) for the

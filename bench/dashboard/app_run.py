@@ -24,11 +24,17 @@ Figures, each the median of the rounds, printed beside its goal:
   first cards.
 
 `--program` runs another build of quova-notes (an earlier one, say) on the
-same libraries, for a before and after."""
+same libraries, for a before and after.
+
+`--warm` opens the dashboard while a note is awake, so that a web process is
+running already: the library's first loose note is on the desktop (a library
+of no notes holds that one note), and the pointer rests on it, which keeps its
+page, until the key is pressed."""
 
 import argparse
 import importlib.util
 import os
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -36,7 +42,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "gui"))
-from app_checks import start_compositor, xdotool  # noqa: E402
+from app_checks import shown_window, start_compositor, web_processes, xdotool  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("startup_run", os.path.join(here, "..", "startup", "run.py"))
@@ -131,6 +137,26 @@ def search(x, env, build, origin):
         watch.stop()
 
 
+def show_one_note(folder):
+    """Puts the library's first loose note back on every desktop, so the start opens its window."""
+    with sqlite3.connect(os.path.join(folder, "wobbin.db")) as db:
+        db.execute("UPDATE notes SET hidden = 0, placement = 'all' WHERE id = (SELECT id FROM notes WHERE "
+                   "deleted_at IS NULL AND board_id IS NULL ORDER BY created_at LIMIT 1)")
+        return db.execute("SELECT id FROM notes WHERE hidden = 0 AND deleted_at IS NULL").fetchone()[0]
+
+
+def keep_a_page_running(env, note_id, pid):
+    """Rests the pointer on the note, which keeps its page; True once its web process runs and the program rests."""
+    _, facts = shown_window(env, "note-" + note_id, pid=pid)
+    if not facts.get("viewable"):
+        return False
+    xdotool(env, "mousemove", facts["x"] + facts["width"] // 2, facts["y"] + facts["height"] // 2)
+    end = time.monotonic() + 120
+    while time.monotonic() < end and not web_processes(pid):
+        time.sleep(0.2)
+    return bool(web_processes(pid)) and wait_idle(pid)
+
+
 def run_one(args, program, count, compositor):
     with XSession() as x:
         env = x.env()
@@ -145,13 +171,18 @@ def run_one(args, program, count, compositor):
         x.start_on_bus(["/usr/bin/python3", os.path.join(here, "..", "..", "tests", "gui", "sni_watcher.py")], env, "watcher")
         wait_until(lambda: "ready" in x.log("watcher"), "the tray watcher stand-in")
         folder = os.path.join(env["XDG_DATA_HOME"], APP_ID)
-        subprocess.run([os.path.join(args.build, "bench", "seed_library"), folder, str(count), "--no-windows"],
+        # Warm, the one note shown makes a library of "no notes" one of a single note.
+        seeded = max(count, 1) if args.warm else count
+        subprocess.run([os.path.join(args.build, "bench", "seed_library"), folder, str(seeded), "--no-windows"],
                        check=True)
+        awake = show_one_note(folder) if args.warm else None
         xdotool(env, "mousemove", 1279, 799)
         app = x.start_on_bus([program], env, "app")
         result = {}
         if not wait_idle(app.pid):
             print("  (the program never came to rest before the dashboard opened)")
+        if awake and not keep_a_page_running(env, awake, app.pid):
+            print("  (no note page was running before the dashboard opened)")
         result["before"] = startup.tree_pss(app.pid, PRIVATE)
         watch = CardWatch(args.build, env, LIBRARY_POINTS)
         try:
@@ -218,6 +249,7 @@ def main():
     parser.add_argument("--counts", default="1000,10000")
     parser.add_argument("--program", help="the quova-notes to run (default: the build's)")
     parser.add_argument("--no-compositor", action="store_true", help="run without xcompmgr")
+    parser.add_argument("--warm", action="store_true", help="open the dashboard while a note's page runs")
     parser.add_argument("--screenshots", help="a folder for a screenshot of each library and search")
     parser.add_argument("--logs", help="a folder for the program's output of each count (QUOVA_PAGE_CONSOLE=1 adds the pages')")
     args = parser.parse_args()

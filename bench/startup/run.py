@@ -170,6 +170,16 @@ def session(x):
     return env
 
 
+def start_tray_host(x, env):
+    """A panel that shows tray icons, as on most desktops: without one the
+    program opens its dashboard once to say how to reach it, and that window's
+    web process would be counted as the notes' memory. The stand-in needs the
+    system's python3, with its gi module."""
+    watcher = os.path.join(here, "..", "..", "tests", "gui", "sni_watcher.py")
+    x.start_on_bus(["/usr/bin/python3", watcher], env, "watcher")
+    wait_until(lambda: "ready" in x.log("watcher"), "the tray watcher stand-in")
+
+
 def cpu_seconds(root_pid):
     """User + system CPU time of root_pid and every process under it."""
     ticks = (cpu_ticks(pid) for pid in process_tree(root_pid))
@@ -215,6 +225,7 @@ def run_ours(args, build, count, measure_memory):
         env = session(x)
         env.update(kv.split("=", 1) for kv in args.env)
         env["QUOVA_SLEEP_LOG"] = "1"
+        start_tray_host(x, env)
         points = seed_ours(args.build, env, count)
         xdotool(env, "mousemove", 1279, 799)
         pictures = first_start(x, build, env, count)

@@ -4,21 +4,13 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import type { DevHost } from "./devHost";
-import { classes, storedNote } from "./notePageKit";
+import { classes, storedNote, writtenNote } from "./notePageKit";
 import { webkitPages, type WebKitPage } from "./webkitKit";
 import type { DesktopItem, Note, Settings } from "../assets/records";
 
 const kit = webkitPages();
 const SIZE = { width: 1100, height: 760 };
 
-const doc = (text: string) =>
-  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
-
-async function writtenNote(host: DevHost, text: string): Promise<Note> {
-  const note = await host.call<Note>("new_note", { boardId: null, at: null, loose: true });
-  return host.call<Note>("update_note", { id: note.id, patch: { content: doc(text), plain: text } });
-}
 
 async function openDashboard(fragment = ""): Promise<WebKitPage> {
   const page = await kit.open(`dashboard.html${fragment}`, { size: SIZE });

@@ -22,6 +22,15 @@ export function newNote(host: DevHost): Promise<Note> {
 }
 
 /** The classes of the first element the selector finds (the sheet by default). */
+const paragraphDoc = (text: string) =>
+  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+
+/** A new note holding one line of writing, as the program stores it. */
+export async function writtenNote(host: DevHost, text: string): Promise<Note> {
+  const note = await newNote(host);
+  return host.call<Note>("update_note", { id: note.id, patch: { content: paragraphDoc(text), plain: text } });
+}
+
 export function classes(page: WebKitPage, selector = ".sheet"): Promise<string[]> {
   return page.locator(selector).evaluate((el) => [...el.classList]);
 }

@@ -155,6 +155,11 @@ describe("the library", () => {
     expect(cards()).toBe(4); // no frame drawn yet, however long it takes
     for (const frame of frames.splice(0)) frame(performance.now());
     await vi.advanceTimersByTimeAsync(0);
+    // Prepared, but the screen's cards may still be painting: the band would
+    // take the machine from them. The next frame begins once they are drawn.
+    expect(cards()).toBe(4);
+    for (const frame of frames.splice(0)) frame(performance.now());
+    await vi.advanceTimersByTimeAsync(0);
     expect(cards()).toBe(8);
     expect(host.querySelector(".note-card")).toBe(firstCard);
     expect((host.querySelector(".note-grid") as HTMLElement).style.height).toBe(`${40 * 170 + 39 * 30}px`);

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -96,6 +98,10 @@ void finish_setup(App& app) {
   welcome_page_once(app);
   welcome_once(app, !page_first);
   tell_once_without_tray_host(app);
+  // The start read the library whole (the windows to open, the pictures to
+  // keep): what that freed stays in the heap unless it is given back, 16 MB
+  // of a program that idles at 30 MB with 10,000 notes.
+  malloc_trim(0);
 }
 
 // A second start asks for a launcher action, or, with any other arguments,

@@ -7,6 +7,7 @@
 #include "boards/board_list.h"
 #include "commands/data_commands.h"
 #include "dashboard/dashboard_window.h"
+#include "dashboard/first_lists.h"
 #include "desktops/desktop_commands.h"
 #include "windows/drag.h"
 #include "notes/note_commands.h"
@@ -21,9 +22,9 @@ std::span<const Command> command_table() {
   static const std::vector<Command> table = {
       {"get_note", Runs::Sync, data_commands::get_note},
       {"search_notes", Runs::Sync, data_commands::search_notes},
-      {"list_trash", Runs::Sync, data_commands::list_trash},
+      {"list_trash", Runs::Sync, answered_ahead_or("list_trash", data_commands::list_trash)},
       {"board_notes", Runs::Sync, data_commands::board_notes},
-      {"list_notes", Runs::Sync, note_commands::list_notes},
+      {"list_notes", Runs::Sync, answered_ahead_or("list_notes", note_commands::list_notes)},
       {"new_note", Runs::Async, note_commands::new_note},
       {"update_note", Runs::Async, note_commands::update_note},
       {"set_note_scale", Runs::Sync, note_commands::set_note_scale},
@@ -40,7 +41,7 @@ std::span<const Command> command_table() {
       {"set_note_everywhere", Runs::Async, note_commands::set_note_everywhere},
       {"move_note_to_desktop", Runs::Async, note_commands::move_note_to_desktop},
       {"list_desktops", Runs::Sync, [](const Call& call) { return list_desktops_json(call.app); }},
-      {"list_boards", Runs::Sync, board_commands::list_boards},
+      {"list_boards", Runs::Sync, answered_ahead_or("list_boards", board_commands::list_boards)},
       {"get_board", Runs::Sync, board_commands::get_board},
       {"new_board", Runs::Async, board_commands::new_board},
       {"update_board", Runs::Async, board_commands::update_board},

@@ -16,8 +16,10 @@ std::vector<Note> search_live_notes(Core& core, const std::string& query) {
 
 Json get_note(const Call& call) { return note_to_json(load_note(call.app.core(), call.args.text("id"))); }
 
-Json search_notes(const Call& call) {
-  return notes_json(search_live_notes(call.app.core(), call.args.text("query")));
+// Up to 200 whole notes, the page's cards among them: written as text from the
+// rows, with no tree of values on the way.
+CommandResult search_notes(const Call& call) {
+  return CommandResult::compact_text(find_live_notes_json(call.app.core(), call.args.text("query"), kSearchLimit));
 }
 
 CommandResult list_trash(const Call& call) {

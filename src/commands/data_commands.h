@@ -11,7 +11,7 @@
 namespace quova::data_commands {
 
 Json get_note(const Call& call);
-Json search_notes(const Call& call);
+CommandResult search_notes(const Call& call);
 CommandResult list_trash(const Call& call);
 Json board_notes(const Call& call);
 

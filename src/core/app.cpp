@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/error.h"
+#include "dashboard/first_lists.h"
 #include "windows/layers.h"
 #include "windows/picture_files.h"
 #include "windows/window_margins.h"
@@ -12,7 +13,8 @@ namespace quova {
 App::App(Shell& shell, Platform platform)
     : shell_(shell), platform_(platform), layers_(std::make_unique<Layers>()),
       margins_(std::make_unique<WindowMargins>()), picture_files_(std::make_unique<PictureFiles>()),
-      call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }) {}
+      call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }),
+      first_lists_(std::make_unique<FirstLists>()) {}
 
 App::~App() = default;
 

@@ -18,6 +18,7 @@ namespace quova {
 class Layers;         // windows/layers.h: the process-wide window layer registry
 class WindowMargins;  // windows/window_margins.h: the margin each note window was made with
 class PictureFiles;   // windows/picture_files.h: the note pictures on disk
+class FirstLists;     // dashboard/first_lists.h: the dashboard's first lists, written ahead
 
 class App {
  public:
@@ -34,6 +35,7 @@ class App {
   PageCalls& page_calls() { return page_calls_; }
   // Lanes of async page calls on the shell's worker pool.
   CallLanes& call_lanes() { return call_lanes_; }
+  FirstLists& first_lists() { return *first_lists_; }
 
   // True for the first call only: the program starts to end once.
   bool begin_ending() { return !ending_.exchange(true); }
@@ -60,6 +62,8 @@ class App {
   std::atomic<bool> ending_{false};
   std::mutex follower_mutex_;
   std::function<void(App&)> data_changed_follower_;
+  // Last: its writers reach the program through this handle, and end before the rest goes.
+  std::unique_ptr<FirstLists> first_lists_;
 };
 
 }  // namespace quova

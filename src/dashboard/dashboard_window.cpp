@@ -1,5 +1,6 @@
 #include "dashboard/dashboard_window.h"
 
+#include "dashboard/first_lists.h"
 #include "desktops/desktop_commands.h"
 #include "model/record_json.h"
 
@@ -46,6 +47,7 @@ void show_dashboard(App& app, const std::optional<std::string>& page) {
   if (!shell.has_window(kDashboardLabel)) {
     // A new page reads its first view from its address: no "dashboard-page".
     shell.create_window(dashboard_window_options(page));
+    app.first_lists().prepare(app, kDashboardLabel, {"list_notes", "list_boards", "list_trash"});
     desktop_follow_task(app, kDashboardLabel);
     bring_forward(app, false);
     return;

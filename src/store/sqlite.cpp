@@ -51,6 +51,8 @@ Statement Connection::prepare(std::string_view sql) {
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
+
 // --- Statement
 
 const char* column_kind_name(ColumnKind kind) {

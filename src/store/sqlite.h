@@ -44,6 +44,9 @@ class Connection {
   Statement prepare(std::string_view sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
+  // Rows changed on this connection since it opened: what has not moved, no
+  // statement has written in between.
+  std::int64_t total_changes() const;
 
   [[noreturn]] void fail(int code) const;
 

@@ -59,6 +59,9 @@ std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
 // plain substring test: no character of the query is a wildcard, any length
 // works, and ASCII letters match in either case (other letters as they are).
 std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit);
+// The same notes as the compact JSON text of an array of Note objects, written
+// straight from the rows as note_list_json writes its lists.
+std::string find_live_notes_json(Core& core, std::string_view query, std::size_t limit);
 // Per board id, the live notes pinned to it that are not hidden (boards without
 // such notes are left out).
 std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core);

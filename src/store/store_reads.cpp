@@ -173,6 +173,24 @@ std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_
   });
 }
 
+std::string find_live_notes_json(Core& core, std::string_view query, std::size_t limit) {
+  std::string out = "[";
+  core.with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);
+    stmt.bind(1, query);
+    stmt.bind(2, static_cast<std::int64_t>(limit));
+    NoteRowWriter write;
+    Note where;
+    while (stmt.step()) {
+      out += out.size() > 1 ? ",{" : "{";
+      write(stmt, out, where);
+      out += '}';
+    }
+  });
+  out += ']';
+  return out;
+}
+
 std::map<std::string, std::uint64_t> count_shown_board_notes(Core& core) {
   return core.with_db([](Connection& conn) {
     Statement stmt = prepare_checked(conn, kCountShownBoardNotesSql, 0);

@@ -54,6 +54,26 @@ std::set<std::string> windows_on_screen(App& app) {
   return shown;
 }
 
+// Only the records behind the open windows, one by one: a library of years
+// must not make each switch read, and let go of, every note it holds.
+std::map<std::string, Note> live_notes_with_ids(Core& core, const std::vector<std::string>& ids) {
+  return core.with_db([&](Connection& conn) {
+    std::map<std::string, Note> notes;
+    for (const auto& id : ids)
+      if (auto note = read_note_in(conn, id); note && !note->deletedAt) notes.emplace(id, std::move(*note));
+    return notes;
+  });
+}
+
+std::map<std::string, Board> boards_with_ids(Core& core, const std::vector<std::string>& ids) {
+  return core.with_db([&](Connection& conn) {
+    std::map<std::string, Board> boards;
+    for (const auto& id : ids)
+      if (auto board = read_board_in(conn, id)) boards.emplace(id, std::move(*board));
+    return boards;
+  });
+}
+
 SyncView read_view(App& app, std::set<std::string> on_screen) {
   SyncView view;
   view.on_screen = std::move(on_screen);
@@ -63,10 +83,13 @@ SyncView read_view(App& app, std::set<std::string> on_screen) {
     for (const auto& [label, token] : ui.pending_desktop) labels.insert(label);
     return labels;
   });
-  for (auto& note : or_empty([&] { return query_notes(app.core(), NoteFilter::Live); }))
-    view.notes.emplace(note.id, std::move(note));
-  for (auto& board : or_empty([&] { return query_boards(app.core()); }))
-    view.boards.emplace(board.id, std::move(board));
+  std::vector<std::string> note_ids, board_ids;
+  for (const auto& label : note_and_board_windows(app)) {
+    if (label.starts_with("note-")) note_ids.push_back(label.substr(5));
+    else board_ids.push_back(label.substr(6));
+  }
+  view.notes = or_empty([&] { return live_notes_with_ids(app.core(), note_ids); });
+  view.boards = or_empty([&] { return boards_with_ids(app.core(), board_ids); });
   return view;
 }
 

@@ -184,6 +184,18 @@ TEST_F(ListReplies, ALongListIsTheTreeWritersTextWhateverItsFirstRowsPromised) {
   }
 }
 
+// The search's reply is written by the same row writer: the same text as its
+// notes written through a tree of values, newest change first.
+TEST_F(ListReplies, SearchIsTheTreeWritersTextForNotesOfEveryKind) {
+  fill_library();
+  for (const char* query : {"", "a", "Grüße 🧶", "no note says this"}) {
+    SCOPED_TRACE(query);
+    auto answer = shell().invoke("dashboard", "search_notes", Json{{"query", query}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, to_compact(json_array(find_live_notes(core(), query, 200), note_to_json)));
+  }
+}
+
 TEST_F(ListReplies, EmptyListsAreEmptyArrays) {
   EXPECT_EQ(reply("list_notes"), "[]");
   EXPECT_EQ(reply("list_trash"), "[]");

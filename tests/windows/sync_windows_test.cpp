@@ -6,6 +6,7 @@
 
 #include "windows/drag_fixture.h"
 #include "windows/peek.h"
+#include "store/statements.h"
 
 namespace quova::testing {
 namespace {
@@ -154,6 +155,63 @@ TEST_F(SyncWindows, ItEndsThePeekAndEveryFloatAndAlwaysAnnouncesOnce) {
   EXPECT_TRUE(on_wallpaper(a));
   EXPECT_TRUE(on_wallpaper(b));
   EXPECT_EQ(events("data-changed"), std::vector<std::string>{"null"});
+}
+
+// A library far larger than the windows open: the switch works on the open
+// windows' records alone. Notes without a window keep their rows as they were,
+// keys a switch would repair included, and a note without a window whose row
+// no longer reads (a column of the wrong kind) does not keep the open ones
+// from being synced.
+TEST_F(SyncWindows, ALargeLibraryWithFewWindowsOpenTouchesOnlyTheirRecords) {
+  const DesktopKey fullscreen{"windows", "F00D", 3, "fullscreen", "Game"};
+  std::vector<Note> closed;
+  for (int i = 0; i < 200; ++i) {
+    Note note = make_note(10.0 * i, 20);
+    if (i % 2 == 0) store_key(note, fullscreen);  // would be repaired, had it a window
+    closed.push_back(note);
+  }
+  Note unreadable = make_note();
+  core().with_db([&](Connection& conn) {
+    Statement stmt = prepare_checked(conn, "UPDATE notes SET x = 'far left' WHERE id = ?1", 1);
+    stmt.bind(1, unreadable.id);
+    stmt.run();
+  });
+  Note shown = make_note(), waiting = make_note();
+  const std::string shown_label = open(shown), waiting_label = open(waiting);
+  store_key(shown, fullscreen);
+  windows.set_visible(handle(waiting_label), false);
+
+  EXPECT_TRUE(sync_and_see_reapplied(shown_label));
+  EXPECT_EQ(stored(shown).desktop, desk(0).key);
+  EXPECT_TRUE(native(waiting_label).visible);
+  for (const Note& note : closed) EXPECT_EQ(stored(note), note) << note.id;
+  EXPECT_THROW(load_note(core(), unreadable.id), std::exception);  // still as it was
+}
+
+// A note or board purged between the switch being seen and its records being
+// read: its window is left alone and no row comes back.
+TEST_F(SyncWindows, AWindowWhoseRecordIsGoneIsLeftAlone) {
+  Note note = make_note();
+  Board board = make_board(500, 100, 400, 300);
+  const std::string note_label = open(note), board_label = "board-" + board.id;
+  Note kept = make_note();
+  const std::string kept_label = open(kept);
+  for (const auto& label : {note_label, board_label, kept_label}) windows.set_visible(handle(label), false);
+  windows.take_log();
+  sync_windows(app);
+  core().with_db([&](Connection& conn) {
+    for (const auto& [table, id] : {std::pair{"notes", note.id}, std::pair{"boards", board.id}}) {
+      Statement stmt = prepare_checked(conn, std::string("DELETE FROM ") + table + " WHERE id = ?1", 1);
+      stmt.bind(1, id);
+      stmt.run();
+    }
+  });
+  shell.drain();
+  EXPECT_TRUE(windows.log_for(handle(note_label)).empty());
+  EXPECT_TRUE(windows.log_for(handle(board_label)).empty());
+  EXPECT_FALSE(windows.log_for(handle(kept_label)).empty());  // the others are still synced
+  EXPECT_FALSE(get_note_row(core(), note.id));
+  EXPECT_FALSE(get_board_row(core(), board.id));
 }
 
 TEST_F(SyncWindows, AStoreThatCannotBeReadLeavesTheWindowsAsTheyAre) {

@@ -18,10 +18,15 @@ export function DashboardLayout(props: { hash: string }) {
   let mounted = true;
   onMount(() => {
     // The editor comes once the first cards are on the screen, so that a note
-    // opened later shows at once without holding back the cards.
+    // opened later shows at once without holding back the cards. So do the
+    // pens' fonts: a font is read when a card first needs it, and until then
+    // the card shows its paper without its writing (a search's results, a
+    // scroll down the library).
     void dash.start().then(() =>
       afterNextFrame(() => {
-        if (mounted) preload = setTimeout(() => void loadNotePaper().catch(() => {}), EDITOR_PRELOAD_DELAY_MS);
+        if (!mounted) return;
+        document.fonts?.forEach((face) => void face.load().catch(() => {}));
+        preload = setTimeout(() => void loadNotePaper().catch(() => {}), EDITOR_PRELOAD_DELAY_MS);
       }),
     );
   });

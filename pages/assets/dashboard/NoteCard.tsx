@@ -7,6 +7,7 @@ import { parseDoodle, strokeOutline } from "../doodle/doodle";
 import { contentHtml, parseContent } from "../editor/content";
 import { ageLevel, paperStyle, shapeOf, tiltOf } from "../look";
 import type { Note, Settings } from "../records";
+import { clickOpenedByRelease, pressCard } from "./cardPress";
 import { markMatches } from "./highlight";
 import { previewDoc } from "./preview";
 import "../paper.css";
@@ -67,7 +68,13 @@ export function NoteCard(props: NoteCardProps) {
         style={{ height: `${shape().height * scale()}px` }}
         tabindex={props.onOpen ? 0 : undefined}
         role={props.onOpen ? "button" : undefined}
-        onClick={open}
+        onPointerDown={(event) => {
+          const opener = props.onOpen;
+          if (opener) pressCard(event, event.currentTarget, opener);
+        }}
+        onClick={() => {
+          if (!clickOpenedByRelease()) open();
+        }}
         onKeyDown={(event) => {
           if (props.onOpen && (event.key === "Enter" || event.key === " ") && event.target === event.currentTarget) {
             event.preventDefault();

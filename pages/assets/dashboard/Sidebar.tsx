@@ -1,5 +1,5 @@
 // The sidebar: the brand, the search field and a row per view.
-import { For, Show, type JSX } from "solid-js";
+import { For, onMount, Show, type JSX } from "solid-js";
 import { useDashboard } from "./controller";
 import type { View } from "./logic";
 import { Wordmark } from "./Wordmark";
@@ -19,6 +19,14 @@ function Row(props: { icon: string; name: string; count?: number; selected: bool
 export function Sidebar(): JSX.Element {
   const dash = useDashboard();
   const is = (kind: View["kind"], id?: string) => dash.view().kind === kind && (id === undefined || dash.view().id === id);
+  let field!: HTMLInputElement;
+  // Opened on the library, the page has nothing but the search to type into,
+  // and whoever opens it and types at once is looking for a note: the field
+  // has the keys from the page's first moment. The help, welcome and
+  // settings pages keep theirs for scrolling.
+  onMount(() => {
+    if (dash.view().kind === "all") field.focus();
+  });
   return (
     <nav class="sidebar">
       <div class="brand">
@@ -26,6 +34,7 @@ export function Sidebar(): JSX.Element {
         <Wordmark size={18} />
       </div>
       <input
+        ref={field}
         class="search"
         type="search"
         placeholder="Search notes"

@@ -5,10 +5,10 @@
 // with every card there. Cards are keyed: an item that comes back changed (a
 // new record of the same note) is the same card, drawn with the new record.
 // Fresh items (a search's results, the library's first answer) draw the cards
-// on the screen first and those near it a frame later, so what the user looks
-// at is not held back by cards they cannot see yet.
+// on the screen first and those near it once that frame has been drawn, so
+// what the user looks at is not held back by cards they cannot see yet.
 import { batch, createEffect, createMemo, createSignal, For, on, onCleanup, onMount, untrack, type JSX } from "solid-js";
-import { afterNextFrame } from "../frames";
+import { afterFrameDrawn } from "../frames";
 import { sameItems } from "./library";
 import { cardsToDraw, cardsToDrawFirst, gridLayout, rowsInBand } from "./windowing";
 
@@ -98,7 +98,10 @@ export function WindowedGrid<T>(props: WindowedGridProps<T>) {
   );
 
   // Fresh items: the screen's cards now, the rest of the band once they show.
-  createEffect(on(() => props.items, (items) => afterNextFrame(() => setShown(() => items))));
+  // Drawn while the screen's cards were still being painted, the band's cards
+  // (a dozen, each with its shadows and filters) took the machine from them and
+  // held them back from the screen.
+  createEffect(on(() => props.items, (items) => afterFrameDrawn(() => setShown(() => items))));
 
   onMount(() => {
     const scroller = scrollerNow();

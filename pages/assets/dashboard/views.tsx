@@ -55,6 +55,11 @@ function Title(props: { title: string; subtitle?: string; children?: JSX.Element
 function NoteGrid(props: { notes: readonly Note[]; caption?: (note: Note) => string | undefined; trash?: boolean; highlight?: string }) {
   const dash = useDashboard();
   const listed = (note: Note) => dash.noteById().get(note.id);
+  // Looked up when it opens: a press may open a card whose note left the list meanwhile.
+  const openListed = (note: Note) => {
+    const item = listed(note);
+    if (item) dash.setOpenNote(item);
+  };
   return (
     <WindowedGrid
       class="note-grid"
@@ -70,7 +75,7 @@ function NoteGrid(props: { notes: readonly Note[]; caption?: (note: Note) => str
           caption={props.caption?.(note())}
           leaving={dash.isLeaving(note().id) ? "crumple" : ""}
           highlight={props.highlight}
-          onOpen={props.trash || !listed(note()) ? undefined : () => dash.setOpenNote(listed(note())!)}
+          onOpen={props.trash || !listed(note()) ? undefined : () => openListed(note())}
           actions={props.trash ? <TrashActions note={note()} /> : listed(note()) ? <NoteActions note={listed(note())!} /> : undefined}
         />
       )}

@@ -351,6 +351,17 @@ gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
   return TRUE;
 }
 
+// A window that opens with the keyboard focus and no picture (the dashboard)
+// is typed into at once, before its page is there to take the keys: they are
+// held on the window and handed to the view, in order, once the page has drawn.
+gboolean on_early_key(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (host.ready && !host.holding) return FALSE;
+  hold(host, event);
+  host.holding = true;
+  return TRUE;
+}
+
 // --- falling asleep
 
 bool focused(const Host& host) { return gtk_window_is_active(GTK_WINDOW(host.window)); }
@@ -575,7 +586,13 @@ Host* host_by_id(GtkShell::Impl& impl, std::uint64_t id) {
 
 bool start_asleep(GtkShell::Impl& impl, Host& host) {
   host.expected = host.options.picture;
-  if (!host.expected) return false;
+  if (!host.expected) {
+    if (host.options.focus_web_view) {
+      g_signal_connect(host.window, "key-press-event", G_CALLBACK(on_early_key), &host);
+      g_signal_connect(host.window, "key-release-event", G_CALLBACK(on_early_key), &host);
+    }
+    return false;
+  }
   start_sleep_clock(impl);
   gtk_widget_add_events(host.window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
@@ -628,7 +645,7 @@ void sleeper_view_attached(GtkShell::Impl& impl, Host& host, bool spare) {
 
 void sleeper_ready(GtkShell::Impl& impl, Host& host) {
   host.ready = true;
-  if (!host.expected) return;
+  if (!host.expected) return hand_over(impl, host);
   used(host);
   tell("ready", host);
   drop_picture(host);
