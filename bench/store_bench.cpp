@@ -34,6 +34,7 @@
 #include "store/statements.h"
 #include "store/store.h"
 #include "desktops/desktops.h"
+#include "windows/note_pictures.h"
 #include "windows/sync_windows.h"
 
 // Every byte asked of operator new, for the figures of what a run allocates.
@@ -297,6 +298,18 @@ void BM_DesktopSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopSwitch)->Apply(read_options);
 
+// The sweep of the pictures folder after each purge and emptied trash: the
+// notes' ids against the folder's files (none here). new_kb as above.
+void BM_SweepNotePictures(benchmark::State& state) {
+  BenchApp& bench = filled();
+  prepare_pictures_folder(pictures_folder(bench.shell().app_cache_dir()));
+  const std::size_t before = g_new_bytes.load();
+  sweep_note_pictures(bench.app());
+  state.counters["new_kb"] = static_cast<double>(g_new_bytes.load() - before) / 1024;
+  for (auto _ : state) sweep_note_pictures(bench.app());
+}
+BENCHMARK(BM_SweepNotePictures)->Apply(read_options);
+
 // One whole-note save of an existing note (an edit), committed to disk.
 void BM_SaveNote(benchmark::State& state) {
   Core& core = filled().core();
@@ -329,6 +342,7 @@ const Goal kGoals[] = {
     {"BM_ListBoards", "list_boards (list_board_items)"},
     {"BM_ListBoardsCall", "list_boards, page call round trip"},
     // Bound by the windows open, not by the library.
+    {"BM_SweepNotePictures", "the pictures sweep after a purge (sweep_note_pictures)"},
     {"BM_DesktopSwitch", "a desktop switch's reads and work, 10 windows open (sync_windows)", 2.0},
 };
 

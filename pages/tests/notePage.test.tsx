@@ -355,7 +355,8 @@ describe("the note page", () => {
     for (const event of ["note-changed", "drag-end", "board-hover", "settings-changed", "note-leaving", "note-reveal"]) {
       expect(program.listening(event)).toBe(0);
     }
-    expect((window as unknown as { __quovaPictureState?: unknown }).__quovaPictureState).toBeUndefined();
+    for (const hook of ["__quovaPictureState", "__quovaWritingScroll", "__quovaShownPicture"])
+      expect((window as unknown as Record<string, unknown>)[hook], hook).toBeUndefined();
   });
 });
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ void each_note(Core& core, NoteFilter filter, const std::function<void(std::size
 // append members of its own, knowing the note's place fields (NoteRowWriter).
 std::string note_list_json(Core& core, NoteFilter filter, const std::function<void(const Note&, std::string&)>& more);
 std::vector<Note> query_board_notes(Core& core, const std::string& board_id);
+// The id of every note, trashed ones too, and nothing else of them.
+std::set<std::string> all_note_ids(Core& core);
 // Live notes whose plain text holds `query`, newest first, at most `limit`. A
 // plain substring test: no character of the query is a wildcard, any length
 // works, and ASCII letters match in either case (other letters as they are).

@@ -164,6 +164,15 @@ std::vector<Note> query_notes(Core& core, NoteFilter filter) {
   return notes;
 }
 
+std::set<std::string> all_note_ids(Core& core) {
+  return core.with_db([](Connection& conn) {
+    Statement stmt = prepare_checked(conn, "SELECT id FROM notes", 0);
+    std::set<std::string> ids;
+    while (stmt.step()) ids.insert(stmt.text(0));
+    return ids;
+  });
+}
+
 std::vector<Note> find_live_notes(Core& core, std::string_view query, std::size_t limit) {
   return core.with_db([&](Connection& conn) {
     Statement stmt = prepare_checked(conn, kFindLiveNotesSql, 2);

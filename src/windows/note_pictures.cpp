@@ -204,9 +204,8 @@ void sweep_note_pictures(App& app) {
   try {
     auto folder = folder_of(app);
     if (!folder) return;
-    std::set<std::string> ids;
-    for (const Note& note : query_notes(app.core(), NoteFilter::All)) ids.insert(note.id);
-    remove_pictures_except(*folder, ids);
+    // The ids alone: a purge must not read every note's writing and drawings.
+    remove_pictures_except(*folder, all_note_ids(app.core()));
   } catch (const std::exception&) {
     // The next sweep tries again; an old picture is never shown for a changed note.
   }

@@ -12,6 +12,10 @@ colour of a window around a tilted sheet. Then, beside a board: the board
 after the note was dragged across it (the board showing where the note would
 land) and back off it, and the note after the board, unfolded over it, folded
 off it again; neither shows a flat block of its window's bare colour.
+With a compositor, a note's page draws its frames late on a busy machine
+(seconds, while the engine first prepares an effect's drawing): the look to
+compare with is the one the note falls asleep with, which is of the page as it
+is then, and each look after a step is waited for until it is that look again.
 Screenshots of every step go to the artifacts folder (the second argument)."""
 
 import os
@@ -26,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_checks import (active_window, app_running, xdotool, check, database, finish, open_menu_at, paper_drawn, ppm_pixels, query,  # noqa: E402
                         start_compositor, shown_window, welcome_note_in_hand, window_facts, window_pixels,
                         x_output)
-from xsession import XSession, wait_until  # noqa: E402
+from xsession import XSession, wait_until, waited  # noqa: E402
 
 BARE_CANARY = (0xFD, 0xF3, 0x8A)  # a note window's own colour, under its page
 BARE_WOOD = (0x8A, 0x5A, 0x2B)  # a board window's own colour, under its page
@@ -73,6 +77,24 @@ def pixels(env, wid):
             return now
         last = now
     return last
+
+
+def comes_back(env, wid, before, limit=60):
+    """What the window shows once it shows `before` again, or after `limit`
+    seconds: a composited page's frames can come seconds late, and a look
+    taken meanwhile is an older frame's, not a fault of the step."""
+    now = shown_pixels(env, wid)
+    end = time.monotonic() + limit
+    while changed_share(before, now) >= 0.002 and time.monotonic() < end:
+        time.sleep(0.4)
+        now = shown_pixels(env, wid)
+    return now
+
+
+def asleep(x, label, log_name="app"):
+    """Whether the window shows its picture now, as the program's log (QUOVA_SLEEP_LOG) tells."""
+    said = re.findall(r"^quova-notes: (sleep|asleep|wake) %s\b" % re.escape(label), x.log(log_name), re.M)
+    return bool(said) and said[-1] != "wake"
 
 
 def changed_share(before, after, tolerance=24):
@@ -150,7 +172,7 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
 
         def looks(what, name, wid, before, bare):
             f = window_facts(env, wid) or {}
-            after = pixels(env, wid)
+            after = comes_back(env, wid, before) if tag == "composited" else pixels(env, wid)
             shot(env, artifacts, "redraw-%s-%s" % (tag, name))
             share = changed_share(before, after)
             blocks = bare_blocks(after, f.get("width", 0), f.get("height", 0), bare) if f else -1
@@ -204,6 +226,9 @@ def board_steps(x, program, env, db_path, note_id, artifacts, tag):
         wait_until(lambda: at(note) == (under[0] - margin, under[1] - margin), "the note under the folded board",
                    limit=10)
         xdotool(env, "click", "1")  # on the bare desktop: the note settles
+        if tag == "composited":
+            check(waited(lambda: asleep(x, "note-" + note_id, "with-board"), "the note to sleep", limit=60),
+                  "left alone under the folded board, the note falls asleep")
         note_reference = pixels(env, note)
         strip = window_facts(env, board)
         fold_to(BOARD["h"], (strip["x"] + strip["width"] - 46, strip["y"] + STRIP_HEIGHT // 2))  # its unfold button
@@ -218,7 +243,7 @@ def main(program, artifacts, composited):
     os.makedirs(artifacts, exist_ok=True)
     tag = "composited" if composited else "plain"
     with XSession() as x:
-        env = x.env()
+        env = x.env(QUOVA_SLEEP_LOG="1")
         if composited:
             start_compositor(x, env)
         db_path = database(env)
@@ -251,11 +276,16 @@ def main(program, artifacts, composited):
             # Keys go where the window manager has put the focus, which a busy one does late.
             wait_until(lambda: active_window(env) == int(note, 16), "the note to take the focus", limit=30)
             xdotool(env, "key", "ctrl+End", "sleep", "0.3", "mousemove", *AWAY, "click", "1")
+            if composited:
+                # Left alone, the note falls asleep with a picture of its page as it is now: the look to
+                # compare with, whatever frame the window showed a moment ago.
+                check(waited(lambda: asleep(x, "note-" + note_id), "the note to sleep", limit=60),
+                      "left alone, the note falls asleep")
             reference = pixels(env, note)
             shot(env, artifacts, "redraw-%s-start" % tag)
 
             def looks_as_before(what, name, wid=note, before=None):
-                after = pixels(env, wid)
+                after = comes_back(env, wid, before or reference) if composited else pixels(env, wid)
                 shot(env, artifacts, "redraw-%s-%s" % (tag, name))
                 share = changed_share(before or reference, after)
                 check(share < 0.002, "%s: the window shows what it showed before (%.1f%% differs; %s)"
@@ -295,8 +325,11 @@ def main(program, artifacts, composited):
             d = window_facts(env, dash)
             check(d["x"] + d["width"] < facts["x"] and d["y"] + d["height"] < facts["y"] + facts["height"],
                   "the dashboard %s stands clear of the note %s" % (d, facts))
-            xdotool(env, "mousemove", *AWAY)
+            # The focus on the bare desktop, where the drags below leave it: the dashboard opens with its
+            # search field focused, ringed, and would look different for that alone.
+            xdotool(env, "mousemove", *AWAY, "click", "1")
             dash_reference = pixels(env, dash)
+            shot(env, artifacts, "redraw-%s-dashboard-before" % tag)
             grab = (d["x"] + 200, d["y"] - 10)  # on the title bar
             drag(env, grab, (grab[0] + facts["x"] - d["x"], grab[1] + facts["y"] - d["y"]), back=True)
             at = lambda wid: (lambda f: (f.get("x"), f.get("y")))(window_facts(env, wid) or {})  # noqa: E731

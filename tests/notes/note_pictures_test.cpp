@@ -255,6 +255,23 @@ TEST_F(NotePictures, APictureGoesWithItsNote) {
   EXPECT_TRUE(std::filesystem::exists(folder / "live.1.png"));
 }
 
+// The sweep after a purge asks the store for ids alone: a note elsewhere in
+// the library whose row no longer reads whole (a column of the wrong kind)
+// does not keep the purged note's pictures on disk, and keeps its own.
+TEST_F(NotePictures, APurgeSweepsPicturesThoughAnotherNoteDoesNotRead) {
+  start_note_pictures(app());
+  for (const char* id : {"unreadable", "purged"}) put(sample_note(id));
+  core().with_db([](Connection& conn) { conn.execute_batch("UPDATE notes SET x = 'far left' WHERE id = 'unreadable'"); });
+  ASSERT_THROW(load_note(core(), "unreadable"), std::exception);
+  const auto folder = folder_of(shell());
+  ASSERT_TRUE(prepare_pictures_folder(folder));
+  for (const char* id : {"unreadable", "purged"}) touch_file(folder / (std::string(id) + ".1.png"));
+
+  ok("purge_note", {{"id", "purged"}});
+  EXPECT_FALSE(std::filesystem::exists(folder / "purged.1.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "unreadable.1.png"));
+}
+
 TEST_F(NotePictures, AStartClearsAwayPicturesOfNotesThatAreGone) {
   const auto folder = folder_of(shell());
   ASSERT_TRUE(prepare_pictures_folder(folder));

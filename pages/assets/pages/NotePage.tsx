@@ -4,6 +4,7 @@
 import { createEffect, createSignal, onCleanup, onMount, Show } from "solid-js";
 import { api, events, Subscriptions } from "../api";
 import { announceFirstPaint, shell } from "../bridge";
+import { afterFrameDrawn } from "../frames";
 import { paperHex, shapeOf } from "../look";
 import { NotePaper, type NotePaperHandle } from "../notepaper/NotePaper";
 import { menuFocusReturning } from "../notepaper/menus";
@@ -67,6 +68,32 @@ export function pictureState(
 ): string | null {
   if (!note || !settings || !paper || moving || !paper.settled()) return null;
   return JSON.stringify({ note, settings, age: paper.age() });
+}
+
+/** An animation under way that ends by itself (a fade, a transition); the caret's endless blink is none. */
+function ending(animation: Animation): boolean {
+  const timing = animation.effect?.getComputedTiming();
+  return animation.playState === "running" && !!timing && timing.endTime !== Infinity;
+}
+
+/**
+ * What `read` says the page shows, once the window shows it: the picture the
+ * program takes next is the window's own last frame, and on a busy machine the
+ * frames can come seconds after the page has changed (a hover's toolbar still
+ * there after the pointer has left, the writing's old scroll). Null while
+ * an animation plays, or when the page changed while its frame came: a picture
+ * then would keep a moment, or an older look.
+ */
+export async function shownPictureState(
+  read: () => string | null,
+  doc: Pick<Document, "getAnimations"> = document,
+  win: Parameters<typeof afterFrameDrawn>[1] = window,
+): Promise<string | null> {
+  const settled = () => (doc.getAnimations().some(ending) ? null : read());
+  const before = settled();
+  if (before === null) return null;
+  await new Promise<void>((shown) => afterFrameDrawn(shown, win));
+  return settled() === before ? before : null;
 }
 
 export function NotePage(props: NoteAddress) {
@@ -133,11 +160,21 @@ export function NotePage(props: NoteAddress) {
   const pictureWindow = window as unknown as {
     __quovaPictureState?: () => string | null;
     __quovaWritingScroll?: () => number;
+    __quovaShownPicture?: () => Promise<string | null>;
   };
   pictureWindow.__quovaPictureState = () =>
     pictureState(note(), settings(), paper, lifted() || overBoard() || scales.busy);
   // A note that wakes shows its writing scrolled as it was when it fell asleep.
   pictureWindow.__quovaWritingScroll = () => paper?.writingScroll() ?? 0;
+  // What the program asks before it takes the picture: how far the writing is
+  // scrolled and what the page shows, once the window shows it.
+  pictureWindow.__quovaShownPicture = () =>
+    shownPictureState(() => {
+      const shown = pictureWindow.__quovaPictureState?.() ?? null;
+      if (shown === null) return null;
+      const top = Math.round(pictureWindow.__quovaWritingScroll?.() ?? 0);
+      return `${top > 0 ? top : 0} ${shown}`;
+    });
 
   onMount(() => {
     window.addEventListener("resize", onResize);
@@ -167,6 +204,7 @@ export function NotePage(props: NoteAddress) {
   onCleanup(() => {
     delete pictureWindow.__quovaPictureState;
     delete pictureWindow.__quovaWritingScroll;
+    delete pictureWindow.__quovaShownPicture;
     subscriptions.stopAll();
     window.removeEventListener("resize", onResize);
     window.removeEventListener("focus", onFocus);

@@ -31,12 +31,11 @@ constexpr int kSleepFailuresAllowed = 3;
 // The page that just drew has the web process to itself for a while (the
 // input handed over to it, what it does next) before a new spare loads there.
 constexpr gint64 kSpareAfterUs = 500 * 1000;
-// What the page shows (null while it is busy), after how far its writing is scrolled.
+// What the page shows (null while it is busy), after how far its writing is
+// scrolled; answered once the window shows that, so the picture drawn from
+// the view then is of it and not of an older frame.
 constexpr const char* kStateScript =
-    "(() => { const shown = window.__quovaPictureState ? window.__quovaPictureState() : null;"
-    " if (shown === null) return null;"
-    " const top = window.__quovaWritingScroll ? Math.round(window.__quovaWritingScroll()) : 0;"
-    " return (top > 0 ? top : 0) + ' ' + shown; })()";
+    "return window.__quovaShownPicture ? await window.__quovaShownPicture() : null;";
 
 // QUOVA_SLEEP_LOG=1 tells on standard error when each window sleeps, wakes
 // (and why) and has its page back: what the GUI checks count.
@@ -496,7 +495,7 @@ void take_picture(GtkShell::Impl& impl, Host& host, SleepRequest request) {
 void on_page_state(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<SleepRequest> request(static_cast<SleepRequest*>(data));
   GtkShell::Impl& impl = *request->impl;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
   std::string state;
   if (value && jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
@@ -522,8 +521,8 @@ void on_page_state(GObject* source, GAsyncResult* result, gpointer data) {
 void fall_asleep(GtkShell::Impl& impl, Host& host) {
   host.falling_asleep = true;
   auto* request = new SleepRequest{&impl, host.id, host.generation, {}};
-  webkit_web_view_evaluate_javascript(host.view, kStateScript, -1, nullptr, nullptr, nullptr, on_page_state,
-                                      request);
+  webkit_web_view_call_async_javascript_function(host.view, kStateScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_page_state, request);
 }
 
 gboolean sleep_clock(gpointer data) {
