@@ -16,7 +16,9 @@ App::App(Shell& shell, Platform platform)
       call_lanes_([&shell](CallLanes::Task task) { shell.run_async(std::move(task)); }),
       first_lists_(std::make_unique<FirstLists>()) {}
 
-App::~App() = default;
+// The platform's change reports (the desktop watcher's) reach the program
+// through this handle: none may come once it is gone.
+App::~App() { platform_.screen.on_change(nullptr); }
 
 Core& App::core() {
   auto core = core_ref();

@@ -93,7 +93,7 @@ std::optional<DesktopEntry> current_desktop(UserRegistry& registry) {
 }
 
 std::uint64_t current_desktop_token(UserRegistry& registry) {
-  // The desktop watcher asks four times a second: the same answer as the list's
+  // The desktop watcher asks after every change it hears of: the same answer as the list's
   // active entry, without reading and cleaning every desktop's name.
   std::vector<DesktopId> ids = read_desktop_ids(registry);
   if (ids.empty()) return kPrimaryToken;

@@ -61,4 +61,14 @@ void FakeScreen::set_foreground(std::optional<Foreground> foreground) {
   foreground_ = foreground;
 }
 
+void FakeScreen::on_change(std::function<void()> changed) {
+  std::lock_guard lock(report_mutex_);
+  on_change_ = std::move(changed);
+}
+
+void FakeScreen::report_change() {
+  std::lock_guard lock(report_mutex_);
+  if (on_change_) on_change_();
+}
+
 }  // namespace quova

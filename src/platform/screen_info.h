@@ -1,8 +1,9 @@
 #pragma once
-// Monitors, the cursor, the mouse button and the foreground window. Safe to
-// call from any thread.
+// Monitors, the cursor, the mouse button and the foreground window, and word
+// of a change of the desktop or the foreground. Safe to call from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ class ScreenInfo {
   // only when the window manager reports it, this follows a move while it
   // happens. None when the window is gone or cannot be asked about.
   virtual std::optional<std::pair<double, double>> frame_position(std::uint64_t) { return std::nullopt; }
+  // From now on, `changed` runs each time the current desktop, the list of
+  // desktops or the foreground window (or whether it is the desktop) may have
+  // changed: on a thread of the platform's, one call at a time, under no lock
+  // of this object; now and then also when nothing did. It replaces the one
+  // set before; an empty function ends the calls, returning once a call under
+  // way has ended.
+  virtual void on_change(std::function<void()> changed) = 0;
 };
 
 }  // namespace quova

@@ -441,6 +441,11 @@ std::int64_t FakeShell::clock_ms() {
   return clock_ms_;
 }
 
+std::size_t FakeShell::pending_timers() {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
 std::optional<Reply> FakeShell::invoke(const std::string& caller, const std::string& command, Json args) {
   InvokeHandler handler;
   {

@@ -107,6 +107,8 @@ class FakeShell : public Shell {
   // order) and draining after each.
   void advance(std::chrono::milliseconds by);
   std::int64_t clock_ms();
+  // Timers asked for and not yet run.
+  std::size_t pending_timers();
   // Delivers a page call as if the window `caller` made it; drains, then returns
   // the reply (none when the handler did not answer).
   std::optional<Reply> invoke(const std::string& caller, const std::string& command, Json args);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/app.h"
@@ -12,6 +13,7 @@ namespace quova {
 namespace {
 
 struct WatchState {
+  std::mutex mutex;  // one look at a time: the start's and the reports'
   ResyncRoutine resync;
   std::uint64_t last_token = 0;
   bool last_focused = false;
@@ -56,16 +58,14 @@ void look_at_foreground(App& app, WatchState& state) {
   state.last_focused = focused;
 }
 
-void schedule_pass(App& app, std::shared_ptr<WatchState> state) {
-  app.shell().run_after(kDesktopWatchPeriod, [&app, state] {
-    try {
-      look_at_desktop(app, *state);
-      look_at_foreground(app, *state);
-    } catch (...) {
-      // A pass that fails is retried by the next one.
-    }
-    schedule_pass(app, state);
-  });
+void look(App& app, WatchState& state) {
+  std::lock_guard lock(state.mutex);
+  try {
+    look_at_desktop(app, state);
+    look_at_foreground(app, state);
+  } catch (...) {
+    // A look that fails is made again at the next change.
+  }
 }
 
 // The labels of `handles` that a peek or a float holds in front.
@@ -90,7 +90,9 @@ void start_desktop_watcher(App& app, ResyncRoutine resync) {
   state->resync = std::move(resync);
   state->last_token = current_desktop_token(app.platform().registry);
   app.layers().set_cached_token(state->last_token);
-  schedule_pass(app, std::move(state));
+  app.platform().screen.on_change([&app, state] { look(app, *state); });
+  // What is in front now, and a switch made before the reports began.
+  look(app, *state);
 }
 
 void desktop_switched(App& app, const ResyncRoutine& resync) {

@@ -1,11 +1,12 @@
 #pragma once
-// Follows the current virtual desktop and the foreground window every 250 ms:
-// a switch shows and hides the managed windows by their desktop and then runs
-// the re-synchronisation routine; the desktop coming to the front lets the
+// Follows the current virtual desktop and the foreground window, looking at
+// them whenever the platform reports that they may have changed (and at
+// nothing in between, so an idle program stays asleep): a switch shows and
+// hides the managed windows by their desktop and then runs the
+// re-synchronisation routine; the desktop coming to the front lets the
 // wallpaper windows shown here rise above other windows, and its leaving puts
 // them back below.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,10 +17,9 @@ class App;
 
 using ResyncRoutine = std::function<void(App&)>;
 
-inline constexpr std::chrono::milliseconds kDesktopWatchPeriod{250};
-
-// Starts the watcher: reads the current desktop now, then looks again every
-// period on the shell's timers, for as long as the program runs.
+// Starts the watcher: reads the current desktop and the foreground now, then
+// looks again on the platform's thread at each change it reports, for as long
+// as the program runs (the App's end ends the reports).
 void start_desktop_watcher(App& app, ResyncRoutine resync);
 
 // Main thread, after a switch: every window meant to be shown is shown when it

@@ -56,11 +56,12 @@ bool shape_platform(const std::string& name, const Json& request, FakeShell& she
   } else {
     return false;
   }
+  if (name == "desktops" || name == "foreground") screen.report_change();  // as the window manager's event would
   return true;
 }
 
-// Repeating timers (the desktop watcher's) run at every step of a tick, so a
-// tick is bounded to keep the host answering.
+// Repeating timers run at every step of a tick, so a tick is bounded to keep
+// the host answering.
 constexpr std::int64_t kLongestTickMs = 24 * 3600 * 1000;
 
 std::int64_t tick_length(const Json& ms) {

@@ -4,8 +4,3 @@
 # without a compositor and with xcompmgr; screenshots of every step are left in
 # test-artifacts/ of the build folder.
 quova_gui_check_both_screens(redraw redraw_check.py)
-# Runs alone for now: on a busy machine a composited note window keeps showing
-# frames older than its page for seconds (its toolbar after the pointer has
-# left, its writing's old scroll) and can fall asleep with such a frame as its
-# picture, so the looks this check compares differ by 1-24 % under load.
-set_tests_properties(gui.redraw.composited PROPERTIES RUN_SERIAL TRUE)

@@ -27,6 +27,7 @@ struct NoScreen : ScreenInfo {
   std::optional<std::pair<double, double>> cursor() override { return std::nullopt; }
   bool primary_button_down() override { return false; }
   std::optional<Foreground> foreground() override { return std::nullopt; }
+  void on_change(std::function<void()>) override {}  // nothing ever changes
 };
 struct NoWindows : WindowSystem {
   void show_no_activate(std::uint64_t) override {}

@@ -16,36 +16,80 @@ struct DesktopWatcher : LayerFixture {
   }
 };
 
-TEST_F(DesktopWatcher, ASwitchRunsOneResyncWithinOnePeriod) {
+TEST_F(DesktopWatcher, AReportedSwitchRunsOneResyncAtOnce) {
   start();
   EXPECT_EQ(app.layers().cached_token(), desk(0).token);
-  shell.advance(1000ms);
+  report();
   EXPECT_EQ(resyncs, 0) << "no switch, no resync";
 
   switch_to(1);
-  shell.advance(249ms);
-  EXPECT_EQ(resyncs, 0);
-  shell.advance(1ms);
+  report();
   EXPECT_EQ(resyncs, 1);
   EXPECT_EQ(app.layers().cached_token(), desk(1).token);
 
-  shell.advance(2000ms);
+  report();
+  report();
   EXPECT_EQ(resyncs, 1) << "one switch, one resync";
 
   switch_to(0);
-  shell.advance(250ms);
+  report();
   EXPECT_EQ(resyncs, 2);
+}
+
+TEST_F(DesktopWatcher, LooksOnlyWhenThePlatformReportsAChange) {
+  start();
+  EXPECT_EQ(shell.pending_timers(), 0u) << "no clock of its own: an idle program sleeps";
+  const int reads = registry.reads();
+  shell.advance(60s);
+  EXPECT_EQ(registry.reads(), reads) << "nothing read while nothing is reported";
+
+  switch_to(1);
+  shell.advance(60s);
+  EXPECT_EQ(resyncs, 0);
+  report();
+  EXPECT_EQ(resyncs, 1);
+  EXPECT_EQ(shell.pending_timers(), 0u);
+}
+
+TEST_F(DesktopWatcher, SeesASwitchMadeBeforeItsReportsBegan) {
+  // Between reading the desktop at the start and the platform's first report.
+  struct LateScreen : FakeScreen {
+    FakeRegistry* registry = nullptr;
+    void on_change(std::function<void()> changed) override {
+      registry->set_desktops({"One", "Two"}, 1);
+      FakeScreen::on_change(std::move(changed));
+    }
+  } late;
+  late.registry = &registry;
+  App late_app{shell, Platform{registry, late, windows}};
+  late_app.set_core(core);
+  int late_resyncs = 0;
+  start_desktop_watcher(late_app, [&](App&) { ++late_resyncs; });
+  shell.drain();
+  EXPECT_EQ(late_resyncs, 1);
+  EXPECT_EQ(late_app.layers().cached_token(), desk(1).token);
 }
 
 TEST_F(DesktopWatcher, TreatsLosingTheDesktopListAsASwitch) {
   start();
   registry.set_desktops({}, 0);  // the list cannot be read: the fallback desktop, token 1
-  shell.advance(250ms);
+  report();
   EXPECT_EQ(resyncs, 1);
   EXPECT_EQ(app.layers().cached_token(), 1u);
   registry.set_desktops({"One", "Two"}, 0);
-  shell.advance(250ms);
+  report();
   EXPECT_EQ(resyncs, 2);
+}
+
+TEST_F(DesktopWatcher, NoReportsReachAProgramThatHasEnded) {
+  auto ended = std::make_unique<App>(shell, Platform{registry, screen, windows});
+  ended->set_core(core);
+  int calls = 0;
+  start_desktop_watcher(*ended, [&](App&) { ++calls; });
+  ended.reset();
+  switch_to(1);
+  report();  // would reach the App destroyed
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(DesktopWatcher, ShowsAndHidesWindowsByTheirDesktopOnASwitch) {
@@ -61,7 +105,7 @@ TEST_F(DesktopWatcher, ShowsAndHidesWindowsByTheirDesktopOnASwitch) {
 
   windows.take_log();
   switch_to(1);
-  shell.advance(250ms);
+  report();
   EXPECT_FALSE(visible(one));
   EXPECT_TRUE(visible(two));
   EXPECT_TRUE(visible(all));
@@ -69,7 +113,7 @@ TEST_F(DesktopWatcher, ShowsAndHidesWindowsByTheirDesktopOnASwitch) {
   EXPECT_TRUE(windows.log_for(off).empty()) << "a window not meant to show is left alone";
 
   switch_to(0);
-  shell.advance(250ms);
+  report();
   EXPECT_TRUE(visible(one));
   EXPECT_FALSE(visible(two));
   EXPECT_TRUE(visible(all));
@@ -81,7 +125,7 @@ TEST_F(DesktopWatcher, TheResyncRunsAfterTheWindowsWereShownAndHidden) {
   bool seen_visible = false;
   start_desktop_watcher(app, [&](App&) { seen_visible = visible(two); });
   switch_to(1);
-  shell.advance(250ms);
+  report();
   EXPECT_TRUE(seen_visible);
 }
 
@@ -103,7 +147,7 @@ struct Wallpapers : DesktopWatcher {
   }
   void front(std::optional<Foreground> fg) {
     screen.set_foreground(fg);
-    shell.advance(250ms);
+    report();
   }
 };
 

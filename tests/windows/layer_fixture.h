@@ -72,6 +72,11 @@ struct LayerFixture : ::testing::Test {
 
   DesktopEntry desk(std::size_t i) { return read_desktop_list(registry).at(i); }
   void switch_to(std::size_t i) { registry.set_desktops({"One", "Two"}, i); }
+  // The platform tells of a change, and the main thread runs what that posted.
+  void report() {
+    screen.report_change();
+    shell.drain();
+  }
 
   std::uint64_t open(const std::string& label) {
     WindowOptions options;

@@ -1,6 +1,7 @@
-// The desktop watcher on the shell's real threads: commands fill the worker
+// The desktop watcher beside the shell's real threads: commands fill the worker
 // pool and the store stays locked, as during a long database operation, yet a
-// switch of the virtual desktop is still followed at once.
+// switch of the virtual desktop that the platform reports (on a thread of its
+// own) is still followed at once.
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ struct WatcherUnderLoad : ::testing::Test {
   bool visible(std::uint64_t handle) { return windows.window(handle).value_or(FakeNativeWindow{}).visible; }
 };
 
-TEST_F(WatcherUnderLoad, FollowsASwitchWithinTwoPeriodsWhileTheStoreIsLockedAndTheWorkersAreBusy) {
+TEST_F(WatcherUnderLoad, FollowsASwitchWhileTheStoreIsLockedAndTheWorkersAreBusy) {
   const std::uint64_t two = open_on("note-two", 1);
   ASSERT_FALSE(visible(two));
   start_desktop_watcher(app, nullptr);
@@ -85,7 +86,10 @@ TEST_F(WatcherUnderLoad, FollowsASwitchWithinTwoPeriodsWhileTheStoreIsLockedAndT
   shell.run_after(0ms, [this] { core->with_db([](Connection&) {}); });
 
   registry.set_desktops({"One", "Two"}, 1);
-  const auto deadline = Clock::now() + 2 * kDesktopWatchPeriod - 100ms;
+  std::thread platform_thread([this] { screen.report_change(); });
+  // The store stays held until the window is shown (or long past any goal):
+  // a window shown meanwhile did not wait for the store, however slow the machine.
+  const auto deadline = Clock::now() + 20s;
   bool followed = false;
   while (!followed && Clock::now() < deadline) {
     std::this_thread::sleep_for(5ms);
@@ -94,7 +98,8 @@ TEST_F(WatcherUnderLoad, FollowsASwitchWithinTwoPeriodsWhileTheStoreIsLockedAndT
   }
   unlock.set_value();
   holder.join();
-  EXPECT_TRUE(followed) << "the window of the desktop switched to is shown within 400 ms";
+  platform_thread.join();
+  EXPECT_TRUE(followed) << "the window of the desktop switched to is shown while the store is held";
 }
 
 }  // namespace

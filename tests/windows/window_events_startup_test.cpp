@@ -39,7 +39,8 @@ TEST_F(StartedProgram, AMovedNoteWindowHasItsPlaceStored) {
 
 TEST_F(StartedProgram, ADesktopSwitchIsFollowedByTheResynchronisation) {
   t.registry.set_desktops({"One", "Two"}, 1);
-  t.shell.advance(milliseconds(250));
+  t.screen.report_change();
+  t.shell.drain();
   int data_changed = 0;
   for (const auto& a : t.shell.announcements()) data_changed += a.event == "data-changed";
   EXPECT_EQ(data_changed, 1);

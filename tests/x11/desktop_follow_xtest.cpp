@@ -44,11 +44,15 @@ struct DesktopFollow : ::testing::Test {
   DesktopFollow() { app.set_core(std::make_shared<Core>(Connection{})); }
   ~DesktopFollow() override { testing::switch_desktop(0); }
 
+  // The watcher hears of it from the X server alone: the fake clock never moves.
   void switch_to(std::size_t index) {
+    const int before = resyncs;
     testing::switch_desktop(int(index));
-    ASSERT_TRUE(
-        eventually([&] { return current_desktop_token(app.platform().registry) == desktops[index].token; }));
-    shell.advance(kDesktopWatchPeriod);
+    ASSERT_TRUE(eventually([&] {
+      shell.drain();
+      return resyncs > before;
+    }));
+    EXPECT_EQ(app.layers().cached_token(), desktops[index].token);
   }
 };
 

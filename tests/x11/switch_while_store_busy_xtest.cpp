@@ -38,7 +38,7 @@ using testing::mapped;
 using testing::pump_gtk;
 using testing::TestWindow;
 
-// The watcher's timer on the fake clock (the test runs its pass), the main
+// The watcher on the platform's own thread (woken by the X server), the main
 // thread's queue run by the test thread, a real worker pool, and native
 // handles of real X windows.
 class BusyStoreShell : public FakeShell {
@@ -145,7 +145,6 @@ TEST_F(SwitchWhileStoreBusy, TheWindowsFollowAndTheMainThreadRunsWhileTheStoreIs
       },
       &timer);
 
-  shell.advance(kDesktopWatchPeriod);  // the watcher's pass that sees the switch
   bool hidden_while_held = false;
   double hide_ms = -1;
   while (ms_since(seen) < 5000 && (hide_ms < 0 || timer.at == Clock::time_point{})) {

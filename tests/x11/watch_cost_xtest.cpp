@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,8 +26,9 @@ namespace {
 using testing::eventually;
 using testing::shared_session;
 
-// What one pass of the desktop watcher asks the X server, counted by the
-// connection's request numbers: every request, answered or not, takes one.
+// What the desktop watcher asks the X server, counted by the connection's
+// request numbers: every request, answered or not, takes one. The watcher
+// looks on the connection's own thread when the server reports a change.
 struct WatchCostOn : ::testing::Test {
   explicit WatchCostOn(const std::string& display) : connection(std::make_shared<XConnection>(display.c_str())) {
     app.set_core(std::make_shared<Core>(Connection{}));
@@ -44,22 +46,36 @@ struct WatchCostOn : ::testing::Test {
     return connection->with([](Display* d) { return XNextRequest(d); });
   }
 
-  // The requests of the next pass.
-  unsigned long pass() {
-    unsigned long before = requests();
-    shell.advance(kDesktopWatchPeriod);
+  // The requests made since `before`, once `looked` holds (the main thread's
+  // queue run meanwhile) and then nothing more has been asked for 300 ms.
+  unsigned long cost_since(unsigned long before, const std::function<bool()>& looked) {
+    EXPECT_TRUE(eventually([&] {
+      shell.drain();
+      return looked();
+    }));
+    unsigned long seen = requests();
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const unsigned long now = requests();
+      if (now == seen) break;
+      seen = now;
+    }
+    shell.drain();
+    return seen - before;
+  }
+
+  // Nothing asked over a while, as in an idle program.
+  unsigned long cost_of_a_quiet_second() {
+    const unsigned long before = requests();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shell.drain();
     return requests() - before;
   }
 
-  // A pass a moment later, as the next look of the running program comes.
-  unsigned long later_pass() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    return pass();
-  }
-
   void start() {
+    const unsigned long before = requests();
     start_desktop_watcher(app, [this](App&) { ++resyncs; });
-    pass();  // the first look at the foreground reads it
+    cost_since(before, [] { return true; });  // the first look reads what is in front
   }
 };
 
@@ -74,8 +90,8 @@ struct WatchCost : WatchCostOn {
 // property and so one notification. (A window manager may write it twice for
 // one activation, with none between, and each write rightly costs a read.)
 struct WatchCostWithoutWindowManager : WatchCostOn {
-  static inline std::unique_ptr<testing::XSession> bare;
-  static void SetUpTestSuite() { bare = std::make_unique<testing::XSession>(false); }
+  static inline std::unique_ptr<testing::BareSession> bare;
+  static void SetUpTestSuite() { bare = std::make_unique<testing::BareSession>(); }
   static void TearDownTestSuite() { bare.reset(); }
 
   WatchCostWithoutWindowManager() : WatchCostOn(bare->display()) {}
@@ -89,13 +105,20 @@ struct WatchCostWithoutWindowManager : WatchCostOn {
   Display* hand = XOpenDisplay(bare->display().c_str());
   std::vector<Window> made;
 
-  Window normal_window() {
+  Window window_of_type(const char* type) {
     Window w = XCreateSimpleWindow(hand, DefaultRootWindow(hand), 0, 0, 200, 150, 0, 0, 0);
-    long type = long(XInternAtom(hand, "_NET_WM_WINDOW_TYPE_NORMAL", False));
-    XChangeProperty(hand, w, XInternAtom(hand, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
+    set_type(w, type);
     made.push_back(w);
     return w;
+  }
+  Window normal_window() { return window_of_type("_NET_WM_WINDOW_TYPE_NORMAL"); }
+  Window desktop_window() { return window_of_type("_NET_WM_WINDOW_TYPE_DESKTOP"); }
+
+  void set_type(Window w, const char* type) {
+    long value = long(XInternAtom(hand, type, False));
+    XChangeProperty(hand, w, XInternAtom(hand, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(hand, False);
   }
 
   // As a window manager announces the window it activated; done once the
@@ -108,45 +131,76 @@ struct WatchCostWithoutWindowManager : WatchCostOn {
   }
 };
 
-TEST_F(WatchCost, APassWhileNothingChangesAsksNothing) {
+TEST_F(WatchCost, NothingIsAskedWhileNothingChanges) {
   start();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(later_pass(), 0u) << "pass " << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cost_of_a_quiet_second(), 0u) << "second " << i;
   EXPECT_EQ(resyncs, 0);
 }
 
-TEST_F(WatchCost, APassAfterADesktopSwitchReadsOnlyTheCurrentDesktop) {
+TEST_F(WatchCost, ADesktopSwitchIsSeenFromTheServersEventAndReadsOnlyTheCurrentDesktop) {
   auto desktops = read_desktop_list(registry);
   ASSERT_EQ(desktops.size(), 2u);
   start();
   for (std::size_t to : {1u, 0u}) {
     const int before = resyncs;
+    const unsigned long asked = requests();
     testing::switch_desktop(int(to));
-    unsigned long cost = 0;
-    for (int i = 0; i < 40 && resyncs == before; ++i) cost += later_pass();  // the event may come a moment later
+    EXPECT_LE(cost_since(asked, [&] { return resyncs > before; }), 2u) << "to desktop " << to;
     EXPECT_EQ(resyncs, before + 1);
     EXPECT_EQ(app.layers().cached_token(), desktops[to].token);
-    EXPECT_LE(cost, 2u) << "to desktop " << to;
-    EXPECT_EQ(later_pass(), 0u) << "nothing more while it stays";
+    EXPECT_EQ(cost_of_a_quiet_second(), 0u) << "nothing more while it stays";
   }
 }
 
-TEST_F(WatchCostWithoutWindowManager, APassAfterTheForegroundChangesReadsItAndItsTypeOnce) {
+TEST_F(WatchCostWithoutWindowManager, AForegroundChangeIsSeenFromTheServersEventAndReadsItAndItsTypeOnce) {
   ASSERT_NE(hand, nullptr);
   const Window one = normal_window(), two = normal_window();
   bring_forward(normal_window());  // as on a desktop, where some window always is in front
   start();
   for (Window xid : {one, two, one}) {
+    const unsigned long asked = requests();
     bring_forward(xid);
-    unsigned long cost = 0;
-    for (int i = 0; i < 4; ++i) cost += later_pass();
     // Two reads (the active window, its type) and two event selections that
     // the server does not answer (off the window left, onto the new one).
+    const unsigned long cost = cost_since(asked, [&] { return requests() > asked; });
     EXPECT_GT(cost, 0u) << "the change was read";
     EXPECT_LE(cost, 4u) << xid;
-    EXPECT_EQ(later_pass(), 0u) << "nothing more while it stays in front";
+    EXPECT_EQ(cost_of_a_quiet_second(), 0u) << "nothing more while it stays in front";
+    const unsigned long kept = requests();
     auto fg = screen.foreground();
     EXPECT_TRUE(fg && fg->handle == xid && !fg->is_desktop);
+    EXPECT_EQ(requests(), kept) << "what the watcher read is kept";
   }
+}
+
+TEST_F(WatchCostWithoutWindowManager, TheDesktopComingToTheFrontAndLeavingIsSeenFromTheServersEvents) {
+  ASSERT_NE(hand, nullptr);
+  const Window other = normal_window(), desktop = desktop_window();
+  bring_forward(other);
+  start();
+  ASSERT_FALSE(app.layers().desktop_focused());
+  bring_forward(desktop);
+  EXPECT_TRUE(eventually([&] {
+    shell.drain();
+    return app.layers().desktop_focused();
+  }));
+  bring_forward(other);
+  EXPECT_TRUE(eventually([&] {
+    shell.drain();
+    return !app.layers().desktop_focused();
+  }));
+  // The type the desktop window says it has can change while it stays in
+  // front: that too is a change of what is in front.
+  bring_forward(desktop);
+  ASSERT_TRUE(eventually([&] {
+    shell.drain();
+    return app.layers().desktop_focused();
+  }));
+  set_type(desktop, "_NET_WM_WINDOW_TYPE_NORMAL");
+  EXPECT_TRUE(eventually([&] {
+    shell.drain();
+    return !app.layers().desktop_focused();
+  }));
 }
 
 TEST_F(WatchCost, ReadsAgainWhatChangedAndOnlyThat) {

@@ -60,6 +60,12 @@ const auto* const g_registered = ::testing::AddGlobalTestEnvironment(new X11Envi
 
 }  // namespace
 
+BareSession::BareSession() : keeper_(XOpenDisplay(session_.display().c_str())) {
+  if (!keeper_) throw std::runtime_error("cannot open " + session_.display());
+}
+
+BareSession::~BareSession() { XCloseDisplay(keeper_); }
+
 XSession& shared_session() { return *g_session; }
 
 void switch_desktop(int index) {

@@ -14,6 +14,23 @@ namespace quova::testing {
 
 XSession& shared_session();
 
+// A display of its own without a window manager, where every change is the
+// test's own. One connection stays open for its whole life: a server whose
+// last client leaves resets itself, and turns away a client that comes
+// meanwhile (the next test's).
+class BareSession {
+ public:
+  BareSession();
+  ~BareSession();
+  BareSession(const BareSession&) = delete;
+  BareSession& operator=(const BareSession&) = delete;
+  const std::string& display() const { return session_.display(); }
+
+ private:
+  XSession session_{false};
+  struct _XDisplay* keeper_;
+};
+
 // Switches the window manager to a desktop (from 0) and waits until it did.
 void switch_desktop(int index);
 

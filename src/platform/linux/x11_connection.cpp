@@ -48,8 +48,33 @@ XConnection::XConnection(const char* display_name) : display_(XOpenDisplay(displ
 }
 
 XConnection::~XConnection() {
+  reports_.reset();  // its thread waits on the socket
   XCloseDisplay(display_);
   release(display_);
+}
+
+void XConnection::on_change(std::function<void()> changed) {
+  std::unique_lock lock(mutex_);
+  if (!reports_) {
+    if (!changed) return;
+    cache_.watch_root(display_);
+    XFlush(display_);
+    reports_ = std::make_unique<ChangeReports>(ConnectionNumber(display_), [this] { return take_changes(); });
+  }
+  // Not under the lock: a call under way may be reading through this connection.
+  lock.unlock();
+  reports_->set_listener(std::move(changed));
+}
+
+void XConnection::hand_over_changes() {
+  if (!reports_) return;
+  if (XEventsQueued(display_, QueuedAfterReading) > 0 || cache_.dropped()) reports_->wake();
+}
+
+bool XConnection::take_changes() {
+  std::lock_guard lock(mutex_);
+  cache_.take_changes(display_, true);
+  return cache_.take_dropped();
 }
 
 }  // namespace quova

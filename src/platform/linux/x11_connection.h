@@ -5,8 +5,11 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 
+#include "platform/linux/x11_change_reports.h"
 #include "platform/linux/x11_property.h"
 #include "platform/linux/x11_property_cache.h"
 
@@ -24,6 +27,7 @@ class XConnection {
   template <class F>
   decltype(auto) with(F&& f) {
     std::lock_guard lock(mutex_);
+    AfterUse after{*this};
     return std::forward<F>(f)(display_);
   }
 
@@ -32,13 +36,31 @@ class XConnection {
   template <class F>
   decltype(auto) with_cache(F&& f) {
     std::lock_guard lock(mutex_);
+    AfterUse after{*this};
     return std::forward<F>(f)(display_, cache_);
   }
 
+  // From now on `changed` runs, on a thread of the connection's and under no
+  // lock of it, after the server reported a change of a root window property
+  // or of the active window's that the cache holds. Replaces the one set
+  // before; empty: no more calls (returns once a call under way has ended).
+  // Throws Error when the thread cannot be started.
+  void on_change(std::function<void()> changed);
+
  private:
+  // Under the lock, after every use: a reply read may have brought change
+  // events along, which the socket no longer shows to the reports' thread.
+  struct AfterUse {
+    XConnection& connection;
+    ~AfterUse() { connection.hand_over_changes(); }
+  };
+  void hand_over_changes();
+  bool take_changes();
+
   std::mutex mutex_;
   Display* display_;
   PropertyCache cache_;
+  std::unique_ptr<ChangeReports> reports_;  // from the first on_change on
 };
 
 }  // namespace quova

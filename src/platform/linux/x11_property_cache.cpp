@@ -7,13 +7,9 @@ constexpr std::chrono::milliseconds kSocketReadGap{20};
 }  // namespace
 
 std::optional<x11::PropertyValue> PropertyCache::read(Display* display, Window window, Atom property) {
-  if (!started_) {
-    // Asked for before anything is read: a change after this point always reports.
-    root_ = DefaultRootWindow(display);
-    XSelectInput(display, root_, PropertyChangeMask);
-    started_ = true;
-  }
-  take_changes(display);
+  // Asked for before anything is read: a change after this point always reports.
+  watch_root(display);
+  take_changes(display, false);
   if (window != root_ && window != followed_) follow(display, window);
   const auto key = std::pair{window, property};
   auto found = values_.find(key);
@@ -21,12 +17,17 @@ std::optional<x11::PropertyValue> PropertyCache::read(Display* display, Window w
   return found->second;
 }
 
-void PropertyCache::take_changes(Display* display) {
-  // A look reads several properties in a row: the socket is read once for them
-  // (without asking the server anything), what is already queued every time.
+void PropertyCache::watch_root(Display* display) {
+  if (started_) return;
+  root_ = DefaultRootWindow(display);
+  XSelectInput(display, root_, PropertyChangeMask);
+  started_ = true;
+}
+
+void PropertyCache::take_changes(Display* display, bool read_socket) {
   const auto now = std::chrono::steady_clock::now();
   int mode = QueuedAlready;
-  if (now - last_socket_read_ >= kSocketReadGap) {
+  if (read_socket || now - last_socket_read_ >= kSocketReadGap) {
     mode = QueuedAfterReading;
     last_socket_read_ = now;
   }
@@ -34,10 +35,10 @@ void PropertyCache::take_changes(Display* display) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == PropertyNotify) {
-      values_.erase(std::pair{event.xproperty.window, event.xproperty.atom});
+      if (values_.erase(std::pair{event.xproperty.window, event.xproperty.atom}) > 0) dropped_ = true;
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == followed_) {
       // Its id may come back on a new window.
-      forget(followed_);
+      if (forget(followed_)) dropped_ = true;
       followed_ = 0;
     }
   }
@@ -52,8 +53,8 @@ void PropertyCache::follow(Display* display, Window window) {
   followed_ = window;
 }
 
-void PropertyCache::forget(Window window) {
-  std::erase_if(values_, [window](const auto& item) { return item.first.first == window; });
+bool PropertyCache::forget(Window window) {
+  return std::erase_if(values_, [window](const auto& item) { return item.first.first == window; }) > 0;
 }
 
 }  // namespace quova

@@ -102,7 +102,7 @@ bool X11ScreenInfo::primary_button_down() {
 }
 
 std::optional<Foreground> X11ScreenInfo::foreground() {
-  // Looked at every few hundred milliseconds: read through the cache.
+  // Looked at after every change report: read through the cache.
   return connection_->with_cache([](Display* d, PropertyCache& cache) -> std::optional<Foreground> {
     auto active = x11::first_long_of(cache.read(d, DefaultRootWindow(d), x11::atom(d, "_NET_ACTIVE_WINDOW")),
                                      XA_WINDOW);
@@ -132,5 +132,7 @@ std::optional<std::pair<double, double>> X11ScreenInfo::frame_position(std::uint
     return std::pair{double(x), double(y)};
   });
 }
+
+void X11ScreenInfo::on_change(std::function<void()> changed) { connection_->on_change(std::move(changed)); }
 
 }  // namespace quova

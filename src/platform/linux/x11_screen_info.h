@@ -20,6 +20,9 @@ class X11ScreenInfo : public ScreenInfo {
   bool primary_button_down() override;
   std::optional<Foreground> foreground() override;
   std::optional<std::pair<double, double>> frame_position(std::uint64_t handle) override;
+  // The desktops (X11UserRegistry) and the foreground are read through the
+  // same connection's cache: a change of either is a change of a value it holds.
+  void on_change(std::function<void()> changed) override;
 
  private:
   std::shared_ptr<XConnection> connection_;

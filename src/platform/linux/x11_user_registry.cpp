@@ -15,7 +15,7 @@ namespace {
 // growing the list without bound.
 constexpr std::uint32_t kMostDesktops = 1024;
 
-// The desktops are looked at every few hundred milliseconds: read through the cache.
+// The desktops are looked at after every change of the desktop or the foreground: read through the cache.
 std::optional<x11::PropertyValue> root_property(XConnection& connection, const char* property) {
   return connection.with_cache([&](Display* d, PropertyCache& cache) {
     return cache.read(d, DefaultRootWindow(d), x11::atom(d, property));
