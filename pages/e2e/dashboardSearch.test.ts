@@ -19,6 +19,11 @@ describe("keys typed at once", () => {
   ])("into a dashboard just opened on %s", async (_name, fragment, typed, searched) => {
     await writtenNote(kit.host, "quince jam");
     const page = await kit.open(`dashboard.html${fragment}`, { size: SIZE });
+    // The program holds keys typed into the window until its page has drawn
+    // (a GUI check shows that); here the keys come once the page has made its
+    // sidebar. Typed sooner, a busy page had not run its scripts yet and its
+    // first key went nowhere, as no window here holds it.
+    await page.locator("input.search").waitFor();
     // No click first: the user opened the window and types.
     await page.keyboard.type(typed);
     expect(await fieldText(page)).toBe(searched);
