@@ -90,8 +90,13 @@ void finish_setup(App& app) {
   apply_stored_settings(app);
   start_desktop_watcher(app, sync_windows);
   app.shell().start_thread("auto-backup", [&app] { auto_backup_loop(app); });
-  welcome_once(app);
+  // The welcome page, opened last, stands in front with the keyboard. It is
+  // asked for before the welcome note shows, and the note then comes without
+  // asking for the keyboard: a request made once the note showed would take
+  // the keys from a user who clicked into the note at once.
+  const bool page_first = !get_setting(app.core(), "welcome-v2");
   welcome_page_once(app);
+  welcome_once(app, !page_first);
   tell_once_without_tray_host(app);
   // The start read the library whole (the windows to open, the pictures to
   // keep): what that freed stays in the heap unless it is given back, 16 MB

@@ -72,11 +72,11 @@ Note place_loose(App& app, Note note, Point cursor) {
   return note;
 }
 
-void show_loose_note(App& app, const Note& note) {
+void show_loose_note(App& app, const Note& note, bool focus) {
   const std::string label = note_label(note.id);
   float_briefly(app, label);
   try {
-    open_note_window(app, note, "slap", true);
+    open_note_window(app, note, "slap", focus);
   } catch (...) {
     // The note is stored: the lists must learn of it even though its window
     // failed, or a retry would make a second one.
@@ -133,8 +133,8 @@ Note new_placed_note(App& app, const std::optional<std::string>& board_id,
   return place_loose(app, std::move(note), cursor);
 }
 
-void show_new_note(App& app, const Note& note) {
-  if (!note.boardId) return show_loose_note(app, note);
+void show_new_note(App& app, const Note& note, bool focus) {
+  if (!note.boardId) return show_loose_note(app, note, focus);
   emit_data_changed(app);
   emit_note_pinned(app, *note.boardId, note.id);
 }

@@ -22,9 +22,9 @@ Note new_note_record(const Settings& settings, std::string id, std::int64_t now)
 // A new note made and placed as create_note makes it, not stored yet.
 Note new_placed_note(App& app, const std::optional<std::string>& board_id,
                      const std::optional<std::pair<double, double>>& at, bool loose);
-// What follows the first save of a new note: its window (a loose note) or its
-// arrival on its board, and "data-changed".
-void show_new_note(App& app, const Note& note);
+// What follows the first save of a new note: its window (a loose note; in
+// front, and focused when `focus`) or its arrival on its board, and "data-changed".
+void show_new_note(App& app, const Note& note, bool focus = true);
 
 // Creates, stores and announces a note. `board_id`: put it on that board;
 // `at`: the point on that board (board units) under which the note's top strip

@@ -43,7 +43,7 @@ std::string welcome_plain() {
          std::string(kWelcomeShortcutLine);
 }
 
-void welcome_once(App& app) {
+void welcome_once(App& app, bool focus) {
   Core& core = app.core();
   if (get_setting(core, std::string(kWelcomedKey))) return;
   Note note = new_placed_note(app, std::nullopt, std::nullopt, false);
@@ -60,7 +60,7 @@ void welcome_once(App& app) {
     tx.commit();
     return empty;
   });
-  if (made) show_new_note(app, note);
+  if (made) show_new_note(app, note, focus);
 }
 
 }  // namespace quova

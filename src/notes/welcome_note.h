@@ -21,7 +21,7 @@ inline constexpr std::string_view kWelcomedKey = "welcomed";
 // On the first start (no "welcomed" key): sets the key and, when there is no
 // live note, makes the welcome note, as the new-note shortcut would make a note
 // but holding the welcome document from its first save; it keeps following the
-// default layer.
-void welcome_once(App& app);
+// default layer. It takes the keyboard focus when `focus`.
+void welcome_once(App& app, bool focus = true);
 
 }  // namespace quova

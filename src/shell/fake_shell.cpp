@@ -72,7 +72,9 @@ void FakeShell::show_window(std::string_view label) {
 
 void FakeShell::focus_window(std::string_view label) {
   std::lock_guard lock(mutex_);
-  if (windows_.find(label) == windows_.end()) return;
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  it->second.focus_requests++;
   for (auto& [l, w] : windows_) w.focused = (l == label);
 }
 

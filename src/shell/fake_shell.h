@@ -27,6 +27,7 @@ struct FakeWindow {
   int inner_size_changes = 0;
   int moves = 0;
   int shows = 0;
+  int focus_requests = 0;
 };
 
 struct Announcement {

@@ -241,6 +241,44 @@ TEST(Welcome, FirstStartBuildsTheTrayAppliesTheSettingsAndShowsTheWelcomePage) {
   EXPECT_EQ(get_setting(p.app.core(), "welcome-v2"), "1");
 }
 
+// The welcome page stands in front with the keyboard. It is opened before the
+// welcome note shows, and the note asks for no focus of its own: a focus
+// request made after the note showed would take the keys from a user who
+// clicked into the note at once.
+TEST(Welcome, TheWelcomePageTakesTheKeyboardBeforeTheWelcomeNoteShows) {
+  TempDir tmp;
+  Started p(tmp.path());
+  const std::string note = "note-" + p.live().at(0).id;
+  const auto labels = p.shell.window_labels();
+  const auto at = [&](const std::string& label) {
+    return std::distance(labels.begin(), std::find(labels.begin(), labels.end(), label));
+  };
+  EXPECT_LT(at("dashboard"), at(note)) << "the welcome page is opened first";
+  EXPECT_EQ(p.shell.window(note)->focus_requests, 0) << "the welcome note asks for no focus";
+  EXPECT_FALSE(p.shell.window(note)->focused);
+  EXPECT_TRUE(p.shell.window("dashboard")->focused);
+}
+
+// Without a welcome page to follow, the welcome note comes in front and focused as any new note.
+TEST(Welcome, AWelcomeNoteWithoutTheWelcomePageTakesTheKeyboard) {
+  TempDir tmp;
+  {
+    Program before(tmp.path());
+    install_handlers(before.app);
+    setup_app(before.app);
+    before.shell.drain();
+    before.app.core().with_db([](Connection& c) {
+      c.execute_batch("DELETE FROM settings WHERE key = 'welcomed'; UPDATE notes SET deleted_at = 1");
+    });
+  }
+  Started p(tmp.path());
+  ASSERT_EQ(p.live().size(), 1u);
+  const std::string note = "note-" + p.live().at(0).id;
+  EXPECT_FALSE(p.shell.has_window("dashboard"));
+  EXPECT_EQ(p.shell.window(note)->focus_requests, 1);
+  EXPECT_TRUE(p.shell.window(note)->focused);
+}
+
 TEST(Welcome, TheWelcomePageShowsOnceEvenForAnInstallationAlreadyWelcomed) {
   TempDir tmp;
   {

@@ -355,8 +355,9 @@ def open_menu_at(env, x, y, button=3, limit=30):
 def start_compositor(session, env):
     """Starts xcompmgr in the session and waits until it composites the screen
     (its selection window is there), so that a program started next sees a
-    composited screen from its first window on."""
+    composited screen from its first window on. Returns its process."""
     from xsession import wait_until
 
-    session.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = session.start(["xcompmgr"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: '"xcompmgr"' in x_output(env, "xwininfo", "-root", "-children"), "xcompmgr", limit=30)
+    return process

@@ -114,9 +114,14 @@ def main(program):
                 raise
             new_wid, new_facts = shown_window(env, "note-" + fresh[0])
             wait_until(lambda: paper_drawn(env, new_wid, 0.4), "the new paper to be painted", limit=60, step=0.5)
-            time.sleep(2)  # the slap is over
             new_facts = window_facts(env, new_wid)
+            # The slap's frames come late on a busy machine (seconds, while the engine first prepares its
+            # drawing): what counts is that none of them stays in the margin once they have come.
             off = ring_changed(screen(env), new_facts, reference)
+            end = time.monotonic() + 30
+            while off and time.monotonic() < end:
+                time.sleep(0.5)
+                off = ring_changed(screen(env), new_facts, reference)
             check(not off, "after the slap the margin's outer ring shows what is behind it (%d pixels do not, e.g. %s)"
                   % (len(off), off[:3]))
 

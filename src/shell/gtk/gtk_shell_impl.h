@@ -60,6 +60,10 @@ struct GtkShell::Host {
   std::vector<GdkEvent*> held{};          // that input, in order
   std::vector<std::pair<std::string, std::string>> held_events{};  // announcements for the page
   std::vector<std::function<void()>> after_held_events{};  // to run once those have reached the page
+  bool held_elsewhere = false;            // some of that input was made in a window this one replaced
+  bool handing_over = false;              // an event of that input is on its way to the view
+  std::uint32_t buttons_handed = 0;       // presses and releases handed to the view's page
+  std::uint32_t buttons_taken = 0;        // of those, how many the page is known to have taken
   gint64 used_at = 0;                     // last input or wake (monotonic µs)
   unsigned generation = 0;                // bumped by every wake: a sleep begun before it is dropped
   bool falling_asleep = false;
@@ -110,6 +114,16 @@ struct GtkShell::Impl {
   gint64 spare_unused_since = 0;  // no note has needed a view since (0: one has)
   int spare_wanted = 0;           // a note page drew: 1 for an opaque spare, 2 for a see-through one
   gint64 spare_wanted_at = 0;     // when (monotonic µs)
+  // What a window that was made again (a layer change, a compositor coming or
+  // going) held for its page, until the new window of its label takes it on.
+  struct LeftInput {
+    std::vector<GdkEvent*> held;
+    std::vector<std::pair<std::string, std::string>> held_events;
+    std::vector<std::function<void()>> after_held_events;
+    bool focused = false;  // the user was at that window: the new one takes the focus
+    guint expiry = 0;
+  };
+  std::map<std::string, LeftInput, std::less<>> left_input;  // by window label
   // Work that waits until the windows shown are on screen (GtkShell::after_first_paint).
   std::vector<std::function<void()>> after_first_paint;
   guint first_paint_patience = 0;
@@ -146,6 +160,8 @@ void forget_page_load(GtkShell::Impl& impl, GtkShell::Host& host);
 // Starts the next waiting pages when their turn has come.
 void load_next_pages(GtkShell::Impl& impl);
 bool pointer_over(const GtkShell::Host& host);
+// Shows the window in front with the focus, asked on the user's behalf (gtk_windows.cpp).
+void present_now(GtkShell::Host& host);
 
 // --- windows that sleep (sleeping_windows.cpp)
 // A new window with a picture: takes the input it must hold while it wakes,
@@ -169,6 +185,10 @@ bool held_for_page(const GtkShell::Host& host, const EventTarget& about);
 // Every sleeping window checks its picture against the records anew.
 void recheck_pictures(GtkShell::Impl& impl);
 void forget_sleeper(GtkShell::Host& host);
+// A window going away leaves what it holds for its page, and its focus, to a
+// window of its label made again soon after; a new window takes that on.
+void leave_held_input(GtkShell::Impl& impl, GtkShell::Host& host);
+void take_left_input(GtkShell::Impl& impl, GtkShell::Host& host);
 // A line of the account QUOVA_SLEEP_LOG asks for.
 void tell_sleep_log(const char* what, const GtkShell::Host& host);
 // The window of that id, if it is still there.

@@ -156,6 +156,8 @@ void present(Host& host) {
   present_at(host, host.last_press ? gdk_event_get_time(host.last_press) : GDK_CURRENT_TIME);
 }
 
+}  // namespace
+
 // The program asks for the focus on the user's behalf (a shortcut, the tray, a
 // second start), with no event of ours to show for it: the window manager's
 // focus-stealing prevention lets the request through when it is stamped with
@@ -165,8 +167,6 @@ void present_now(Host& host) {
   const guint32 now = window && GDK_IS_X11_WINDOW(window) ? gdk_x11_get_server_time(window) : GDK_CURRENT_TIME;
   present_at(host, now);
 }
-
-}  // namespace
 
 void window_drawn(GtkShell::Impl& impl, Host& host) {
   if (host.drawn) return;
@@ -269,6 +269,7 @@ void GtkShell::create_now(const WindowOptions& options, std::uint64_t id) {
   host->impl = impl_.get();
   host->address = "quova://app/" + options.page;
   if (!start_asleep(*impl_, *host)) queue_page_load(*impl_, *host, host->address);
+  take_left_input(*impl_, *host);
   if (options.visible) gtk_widget_show(host->window);
 }
 
@@ -300,6 +301,7 @@ void GtkShell::host_destroyed(Host* host) {
   impl_->hosts.erase(host->id);
   std::erase(impl_->views, host);
   forget_page_load(*impl_, *host);
+  leave_held_input(*impl_, *host);
   forget_sleeper(*host);
   if (host->content) g_signal_handlers_disconnect_by_data(host->content, host);
   if (host->view) g_signal_handlers_disconnect_by_data(host->view, host);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -151,17 +152,145 @@ void send_to_view(Host& host, GdkEvent* event) {
   gdk_event_free(copy);
 }
 
-void hand_over(Host& host) {
+// Input made in a window this one replaced lands where the user made it on
+// the screen: the new window may stand elsewhere (a margin that came or went).
+void place_on_view(Host& host, GdkEvent* event) {
+  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(host.view));
+  gdouble x_root = 0, y_root = 0;
+  if (!view || !gdk_event_get_root_coords(event, &x_root, &y_root)) return;
+  gint left = 0, top = 0;
+  gdk_window_get_origin(view, &left, &top);
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+      event->button.x = x_root - left;
+      event->button.y = y_root - top;
+      break;
+    case GDK_MOTION_NOTIFY:
+      event->motion.x = x_root - left;
+      event->motion.y = y_root - top;
+      break;
+    case GDK_SCROLL:
+      event->scroll.x = x_root - left;
+      event->scroll.y = y_root - top;
+      break;
+    default:
+      break;
+  }
+}
+
+// The release of a press made in a window that went away went with it: a
+// button no longer down is let go where it was pressed, or the page would
+// take the next move for a drag.
+void release_left_press(Host& host, std::vector<GdkEvent*>& held) {
+  std::vector<const GdkEvent*> down;
+  for (const GdkEvent* event : held) {
+    if (event->type == GDK_BUTTON_PRESS) down.push_back(event);
+    if (event->type == GDK_BUTTON_RELEASE)
+      std::erase_if(down, [&](const GdkEvent* press) { return press->button.button == event->button.button; });
+  }
+  if (down.empty()) return;
+  GdkModifierType buttons{};
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(host.window));
+  if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)
+    gdk_device_get_state(pointer, gtk_widget_get_window(host.window), nullptr, &buttons);
+  for (const GdkEvent* press : down) {
+    if (buttons & (GDK_BUTTON1_MASK << (press->button.button - 1))) continue;
+    GdkEvent* release = gdk_event_copy(press);
+    release->type = GDK_BUTTON_RELEASE;
+    release->button.state |= GDK_BUTTON1_MASK << (press->button.button - 1);
+    held.push_back(release);
+  }
+}
+
+bool is_key(const GdkEvent* event) { return event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE; }
+
+void hand_on(GtkShell::Impl& impl, Host& host);
+
+struct ButtonsAsked {
+  GtkShell::Impl* impl;
+  std::uint64_t id;
+  WebKitWebView* view;
+  gint64 since;
+};
+
+// A page still busy with the buttons after this long takes the keys all the
+// same: they were typed after the click, and must not wait on it for ever.
+constexpr gint64 kButtonsPatienceUs = 2 * G_USEC_PER_SEC;
+constexpr const char* kButtonsSeenScript = "String(window.__quovaButtonsSeen || 0)";
+
+void ask_buttons_seen(ButtonsAsked* asked);
+
+void on_buttons_seen(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ButtonsAsked> asked(static_cast<ButtonsAsked*>(data));
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  long long seen = -1;  // no answer: a page that cannot tell holds nothing back
+  if (value && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    if (text) std::from_chars(text, text + std::strlen(text), seen);
+    g_free(text);
+  }
+  if (value) g_object_unref(value);
+  Host* host = host_by_id(*asked->impl, asked->id);
+  if (!host || host->view != asked->view) return;
+  const bool waited_enough = g_get_monotonic_time() - asked->since >= kButtonsPatienceUs;
+  if (seen >= host->buttons_handed || seen < 0 || waited_enough) {
+    host->buttons_taken = host->buttons_handed;
+    return hand_on(*asked->impl, *host);
+  }
+  ask_buttons_seen(asked.release());
+}
+
+void ask_buttons_seen(ButtonsAsked* asked) {
+  webkit_web_view_evaluate_javascript(asked->view, kButtonsSeenScript, -1, nullptr, nullptr, nullptr, on_buttons_seen,
+                                      asked);
+}
+
+void finish_hand_over(GtkShell::Impl& impl, Host& host) {
   host.holding = false;
+  host.held_elsewhere = false;
+  auto events = std::move(host.held_events);
+  host.held_events.clear();
+  for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);
+  // Posted behind those announcements, which reach the page on the main loop's next turns.
+  for (auto& then : std::exchange(host.after_held_events, {})) impl.shell->post_main(std::move(then));
+}
+
+// Hands the held input to the page in order. The engine queues a view's
+// buttons and its keys apart, and hands each queue's next event to the page
+// only once the page has taken the one before: a key typed right after a click
+// reached the editor between the press and its release, before the caret had
+// gone where the click landed, and was written at the end of the writing. So a
+// key waits until the page has taken the buttons handed before it. Input that
+// comes meanwhile is held behind the rest.
+void hand_on(GtkShell::Impl& impl, Host& host) {
+  // A page that is loading again takes the rest once it has drawn.
+  if (!host.view || !host.ready) return;
+  while (!host.held.empty()) {
+    GdkEvent* event = host.held.front();
+    if (is_key(event) && host.buttons_taken < host.buttons_handed) {
+      return ask_buttons_seen(new ButtonsAsked{&impl, host.id, host.view, g_get_monotonic_time()});
+    }
+    host.held.erase(host.held.begin());
+    if (host.held_elsewhere && is_pointer(event)) place_on_view(host, event);
+    host.handing_over = true;
+    send_to_view(host, event);
+    host.handing_over = false;
+    gdk_event_free(event);
+  }
+  finish_hand_over(impl, host);
+}
+
+void hand_over(GtkShell::Impl& impl, Host& host) {
   // The view follows its own button from here (the replayed press and what
   // comes after it); a release taken by a window move never reaches the window.
   host.top_pressed = false;
-  std::vector<GdkEvent*> held = std::move(host.held);
-  host.held.clear();
-  for (GdkEvent* event : held) {
-    if (host.view) send_to_view(host, event);
-    gdk_event_free(event);
-  }
+  // Neither window moves while it holds input: where the user pressed on the
+  // screen is where the press belongs.
+  if (host.held_elsewhere) release_left_press(host, host.held);
+  hand_on(impl, host);
 }
 
 // On the bare window (no view, or one whose page has not drawn): everything
@@ -215,7 +344,7 @@ gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer data) {
   auto& host = *static_cast<Host*>(data);
   if (!is_input(event)) return FALSE;
   used(host);
-  if (host.ready && !host.holding) return FALSE;
+  if ((host.ready && !host.holding) || host.handing_over) return FALSE;
   hold(host, event);
   host.holding = true;
   return TRUE;
@@ -505,6 +634,7 @@ void sleeper_view_attached(GtkShell::Impl& impl, Host& host, bool spare) {
   start_sleep_clock(impl);
   tell("view", host, spare ? "spare" : "new");
   host.ready = false;
+  host.buttons_handed = host.buttons_taken = 0;
   g_signal_connect(host.view, "event", G_CALLBACK(on_view_input), &host);
   g_signal_connect(host.view, "load-changed", G_CALLBACK(on_view_load), &host);
   // The picture shows through until the page has drawn.
@@ -514,19 +644,15 @@ void sleeper_view_attached(GtkShell::Impl& impl, Host& host, bool spare) {
 
 void sleeper_ready(GtkShell::Impl& impl, Host& host) {
   host.ready = true;
-  if (!host.expected) return hand_over(host);
+  if (!host.expected) return hand_over(impl, host);
   used(host);
   tell("ready", host);
   drop_picture(host);
-  hand_over(host);
   // Made by the clock a while later, not now: the page that just came has the web process first.
   impl.spare_wanted = draws_see_through(host) ? 2 : 1;
   impl.spare_wanted_at = g_get_monotonic_time();
-  auto events = std::move(host.held_events);
-  host.held_events.clear();
-  for (const auto& [event, payload] : events) impl.shell->announce(event, payload, host.label);
-  // Posted behind those announcements, which reach the page on the main loop's next turns.
-  for (auto& then : std::exchange(host.after_held_events, {})) impl.shell->post_main(std::move(then));
+  // The held announcements follow the held input.
+  hand_over(impl, host);
 }
 
 bool paint_picture(Host& host, cairo_t* cr) {
@@ -565,6 +691,82 @@ bool held_for_page(const Host& host, const EventTarget& about) {
 void recheck_pictures(GtkShell::Impl& impl) {
   for (auto& [id, host] : impl.hosts)
     if (host->asleep) recheck(impl, *host);
+}
+
+namespace {
+
+// Long enough for the window made again (posted behind the one closed, after
+// a look at the records) to come under load; a label not opened again by then
+// was closed for good.
+constexpr guint kLeftInputMs = 5000;
+
+void free_left_input(GtkShell::Impl& impl, GtkShell::Impl::LeftInput& left) {
+  if (left.expiry) g_source_remove(std::exchange(left.expiry, 0));
+  for (GdkEvent* event : left.held) gdk_event_free(event);
+  left.held.clear();
+  // Those waiting for the page (the end of the program) hear that it will not come.
+  for (auto& then : std::exchange(left.after_held_events, {})) impl.shell->post_main(std::move(then));
+}
+
+struct LeftLabel {
+  GtkShell::Impl* impl;
+  std::string label;
+};
+
+gboolean left_input_expired(gpointer data) {
+  auto& [impl, label] = *static_cast<LeftLabel*>(data);
+  if (auto left = impl->left_input.find(label); left != impl->left_input.end()) {
+    left->second.expiry = 0;
+    free_left_input(*impl, left->second);
+    impl->left_input.erase(left);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Focus the user gave the window it replaced, once the window is on the screen.
+gboolean on_mapped_to_focus(GtkWidget* window, GdkEvent*, gpointer data) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_mapped_to_focus), data);
+  present_now(*static_cast<Host*>(data));
+  return FALSE;
+}
+
+}  // namespace
+
+void leave_held_input(GtkShell::Impl& impl, Host& host) {
+  const bool focused = gtk_window_is_active(GTK_WINDOW(host.window));
+  if (!host.expected || (host.held.empty() && host.held_events.empty() && !focused)) return;
+  if (auto old = impl.left_input.find(host.label); old != impl.left_input.end()) {
+    free_left_input(impl, old->second);
+    impl.left_input.erase(old);
+  }
+  GtkShell::Impl::LeftInput left;
+  left.held = std::exchange(host.held, {});
+  left.held_events = std::exchange(host.held_events, {});
+  left.after_held_events = std::exchange(host.after_held_events, {});
+  left.focused = focused;
+  left.expiry = g_timeout_add_full(G_PRIORITY_DEFAULT, kLeftInputMs, left_input_expired,
+                                   new LeftLabel{&impl, host.label},
+                                   [](gpointer data) { delete static_cast<LeftLabel*>(data); });
+  impl.left_input.emplace(host.label, std::move(left));
+}
+
+void take_left_input(GtkShell::Impl& impl, Host& host) {
+  auto found = impl.left_input.find(host.label);
+  if (found == impl.left_input.end()) return;
+  GtkShell::Impl::LeftInput left = std::move(found->second);
+  impl.left_input.erase(found);
+  g_source_remove(std::exchange(left.expiry, 0));
+  if (!host.expected) return free_left_input(impl, left);
+  if (left.focused) g_signal_connect(host.window, "map-event", G_CALLBACK(on_mapped_to_focus), &host);
+  const bool input = !left.held.empty();
+  host.held = std::move(left.held);
+  host.held_events = std::move(left.held_events);
+  host.after_held_events = std::move(left.after_held_events);
+  if (host.held.empty() && host.held_events.empty()) return;
+  host.holding = input;
+  host.held_elsewhere = input;
+  tell("took", host, input ? "input" : "event");
+  wake(impl, host, input ? WakeReason::Input : WakeReason::Event);
 }
 
 void forget_sleeper(Host& host) {

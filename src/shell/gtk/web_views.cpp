@@ -88,6 +88,7 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (host.last_press) gdk_event_free(host.last_press);
   host.last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
   host.pressed = true;
+  ++host.buttons_handed;
   host.released_at.reset();
   host.move_wanted = false;
   host.move_begun = false;
@@ -106,7 +107,10 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Host*>(data)->keys.restart();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& host = *static_cast<Host*>(data);
+  host.keys.restart();
+  host.buttons_handed = host.buttons_taken = 0;
 }
 
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
@@ -116,6 +120,7 @@ gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
 
 gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto& host = *static_cast<Host*>(data);
+  ++host.buttons_handed;
   const bool of_the_press = host.pressed && host.last_press && host.last_press->button.button == event->button;
   host.pressed = false;
   if (of_the_press) host.released_at = root_point(*event);
@@ -204,10 +209,15 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
 
 // Counts the key presses the document has seen, before any handler of the
 // page can stop one: what the program compares with the presses it handed on
-// (Host::keys) before it asks the page for its pending saves.
+// (Host::keys) before it asks the page for its pending saves. Likewise the
+// mouse buttons pressed and let go (Host::buttons_handed), which the keys
+// held after a click wait for (sleeping_windows.cpp).
 constexpr const char* kKeyCountScript =
     "window.__quovaKeysSeen = 0;"
-    "window.addEventListener('keydown', () => { window.__quovaKeysSeen += 1; }, true);";
+    "window.__quovaButtonsSeen = 0;"
+    "window.addEventListener('keydown', () => { window.__quovaKeysSeen += 1; }, true);"
+    "for (const name of ['pointerdown', 'pointerup'])"
+    "  window.addEventListener(name, (e) => { if (e.pointerType === 'mouse') window.__quovaButtonsSeen += 1; }, true);";
 
 void add_page_script(WebKitUserContentManager* content, const char* source) {
   const char* const pages_only[] = {"quova://app/*", nullptr};

@@ -35,11 +35,12 @@ for cmd, args, want in ROWS:
     check.equal(f"{cmd} {args}", got, want)
 
 # A first start makes the welcome note, the one note the search finds, and
-# opens its window and the dashboard on its welcome page.
+# opens the dashboard on its welcome page, then the note's window (the page
+# takes the keyboard before the note shows).
 found = host.call("search_notes", {"query": "wobbin"})["ok"]
 check.equal("welcome note found", [n["plain"].split("\n")[0] for n in found], ["Hi! I'm a wobbin note."])
 windows = host.control("windows")["ok"]
-check.equal("welcome windows", [w["label"] for w in windows], ["note-" + found[0]["id"], "dashboard"])
+check.equal("welcome windows", [w["label"] for w in windows], ["dashboard", "note-" + found[0]["id"]])
 # The desktops the (fake) window manager publishes, the current one active.
 host.control("desktops", names=["Work", " Play "], current=1)
 listed = host.call("list_desktops")["ok"]
