@@ -224,17 +224,22 @@ def note_card_on_dashboard(env):
     return board, wait_until(settled_card, "the note's card to settle on the dashboard")
 
 
-def trash_chip_on_dashboard(env, shot):
+# Where a live note's chips sit on its card, in hundredths of the card's width
+# and height: "Hide" and "Find" above, "Pin" and the trash below them.
+CARD_CHIPS = {"find": (65, 72), "trash": (65, 88)}
+
+
+def chip_on_dashboard(env, shot, chip):
     """Opens the dashboard, finds its only note card and hovers it: gives what
-    presses the card's trash chip."""
+    presses the card's `chip` (a key of CARD_CHIPS)."""
     board, (left, top, right, bottom) = note_card_on_dashboard(env)
     unhovered = window_pixels(env, board)
     xdotool(env, "mousemove", "--window", board, (left + right) // 2, (top + bottom) // 2)
     wait_until(lambda: window_pixels(env, board) != unhovered, "the card's chips to show on hover")
     save_shot(env, board, shot)
-    # The trash chip sits at the card's lower right, beside "Pin"; pressed by the caller.
-    return lambda: xdotool(env, "mousemove", "--window", board, left + (right - left) * 65 // 100,
-                           top + (bottom - top) * 88 // 100, "click", 1)
+    across, down = CARD_CHIPS[chip]
+    return lambda: xdotool(env, "mousemove", "--window", board, left + (right - left) * across // 100,
+                           top + (bottom - top) * down // 100, "click", 1)
 
 
 SHORT_WRITING = ("Taken over line one", "and line two")
@@ -441,12 +446,25 @@ def main(program, composited, artifacts):
             let_go(env)
             typing_into_a_taken_spare(x, env, db_path, note_id, wid, log, let_go, m)
 
-            # --- trashed from the dashboard while it sleeps: it wakes, crumples, and only then goes
+            # --- found from the dashboard while it sleeps: it floats in front a while, awake to play its wiggle
             xdotool(env, "windowmove", wid, 960, 480)
             let_go(env)
             check(log.wait_asleep(), "it sleeps again")
+            woken, readies = log.count("wake", "event"), log.count("ready")
+            press_find = chip_on_dashboard(env, os.path.join(shots, "dashboard-find.png"), "find")
+            press_find()
+            floats = lambda: "ABOVE" in (window_facts(env, wid) or {}).get("state", "")  # noqa: E731
+            check(waited(floats, "the found note to float", limit=30, step=0.02), "Find floats the sleeping note in front")
+            check(waited(lambda: log.count("wake", "event") > woken, "the found note to wake", limit=30),
+                  "and wakes it for the page's wiggle")
+            check(log.wait("ready", readies + 1), "its page comes")
+            check(waited(lambda: not floats(), "the found note to settle back", limit=30),
+                  "then it goes back to its layer")
+            check(log.wait_asleep(), "and sleeps again")
+
+            # --- trashed from the dashboard while it sleeps: it wakes, crumples, and only then goes
             readies = log.count("ready")
-            press_trash = trash_chip_on_dashboard(env, os.path.join(shots, "dashboard-hover.png"))
+            press_trash = chip_on_dashboard(env, os.path.join(shots, "dashboard-hover.png"), "trash")
             watch = MapWatch(env)
             press_trash()
             heard_while_shown = []
